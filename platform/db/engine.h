@@ -1,0 +1,144 @@
+#pragma once
+// The database engine: database files, tables, indexes, statements and result sets.
+// Queries arrive in the analyzer's query dialect (Like with * and ?, #date# literals,
+// DateValue, Weekday, DatePart, Format, [names], TRANSFORM ... PIVOT, ... IN 'file')
+// and are translated before they run (dialect.h). Files are SQLite 3 databases.
+//
+// Every failure throws DbError with a text meant for the user.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+
+struct sqlite3;
+
+namespace db {
+
+class DbError : public std::runtime_error {
+ public:
+  DbError(const QString& text, int code = 0);
+  QString text() const { return text_; }
+  int code() const { return code_; }
+
+ private:
+  QString text_;
+  int code_;
+};
+
+enum class FieldType { Text, DateTime, Long, Double };
+
+struct FieldDef {
+  QString name;
+  FieldType type = FieldType::Text;
+  int size = 255;  // text only: the most bytes the column holds
+};
+
+enum class OpenMode { ReadWrite, ReadOnlyShared };
+
+// Snapshot: read whole into memory. Dynaset: keeps only row keys in query order and
+// reads rows when asked (queries over one table). Table: a whole table in stored order.
+enum class RecordSetKind { Snapshot, Dynaset, Table };
+
+// The text a grid shows for a value: date-times as yyyy/MM/dd H:mm:ss, numbers as
+// plain digits, NULL as "".
+QString displayText(const QVariant& value, FieldType type);
+
+class RecordSet {
+ public:
+  virtual ~RecordSet() = default;
+
+  virtual int fieldCount() const = 0;
+  virtual QString fieldName(int i) const = 0;
+  virtual FieldType fieldType(int i) const = 0;
+  int fieldIndex(const QString& name) const;  // -1 when absent (case-insensitive)
+
+  // Row count. A dynaset may still be collecting its keys: then this is the number
+  // collected so far and `isComplete()` is false; moveLast() completes it.
+  virtual std::int64_t recordCount() = 0;
+  virtual bool isComplete() const { return true; }
+  // Collects more keys of an incomplete dynaset; returns true when complete.
+  virtual bool fetchMoreKeys(int /*maxRows*/) { return true; }
+
+  virtual bool bof() const = 0;
+  virtual bool eof() const = 0;
+  virtual void moveFirst() = 0;
+  virtual void moveLast() = 0;
+  virtual void moveNext() = 0;
+  virtual void movePrevious() = 0;
+  virtual void moveTo(std::int64_t position) = 0;  // 0-based absolute position
+  virtual std::int64_t position() const = 0;       // -1 before first / after last
+
+  // Values of the current row.
+  virtual QVariant value(int i) = 0;
+  QVariant value(const QString& name);
+  QString text(int i) { return displayText(value(i), fieldType(i)); }
+
+  // The dialect text this set was opened from ("" for a table set).
+  virtual QString source() const = 0;
+  // A new set of the same kind over the same rows, ordered by `sortClause`
+  // (dialect text such as "[対象URL] desc").
+  virtual std::unique_ptr<RecordSet> resorted(const QString& sortClause) = 0;
+};
+
+// Fast row insertion for the import: one prepared statement over all columns of a table.
+// Values are bound by 0-based column position; text is UTF-8 that must stay valid until
+// append() returns.
+class RowAppender {
+ public:
+  virtual ~RowAppender() = default;
+  virtual void bindText(int column, const char* utf8, int bytes) = 0;
+  virtual void bindText(int column, const QString& text) = 0;
+  virtual void bindInt64(int column, std::int64_t value) = 0;
+  virtual void bindNull(int column) = 0;
+  virtual void append() = 0;  // inserts the row and clears the bindings
+};
+
+class Database {
+ public:
+  // Creates a new, empty database file; fails if the file cannot be created or exists.
+  static std::unique_ptr<Database> create(const QString& path);
+  // Opens an existing database file; fails with a clear text when the file is missing,
+  // unreadable or not a database.
+  static std::unique_ptr<Database> open(const QString& path, OpenMode mode = OpenMode::ReadWrite);
+
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  QString path() const;
+  void close();
+
+  QStringList tableNames() const;  // in stored order, names as written
+  int fieldCount(const QString& table) const;
+  QVector<FieldDef> fields(const QString& table) const;
+
+  void createTable(const QString& name, const QVector<FieldDef>& fields);
+  // Non-unique, non-primary index on one column, named like the column.
+  void createIndex(const QString& table, const QString& column);
+
+  // Runs a dialect statement that returns no rows; returns the rows it changed.
+  std::int64_t execute(const QString& statement);
+
+  // `source` is a table name (Table kind, or any kind) or a dialect query.
+  std::unique_ptr<RecordSet> openRecordSet(const QString& source,
+                                           RecordSetKind kind = RecordSetKind::Snapshot);
+
+  std::unique_ptr<RowAppender> appender(const QString& table);
+
+  void beginTransaction();
+  void commit();
+  void rollback();
+
+  sqlite3* handle() const;
+
+ private:
+  Database();
+  struct Impl;
+  std::unique_ptr<Impl> d;
+};
+
+}  // namespace db

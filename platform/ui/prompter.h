@@ -1,0 +1,59 @@
+#pragma once
+// The one seam through which the program asks the user anything modal: message boxes,
+// the input box and the file dialogs. The program installs the Qt implementation at
+// start-up; tests install a scripted one.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace ui {
+
+// Buttons as numbered by the message box routine.
+enum Button { ButtonOk = 1, ButtonCancel = 2, ButtonAbort = 3, ButtonRetry = 4,
+              ButtonIgnore = 5, ButtonYes = 6, ButtonNo = 7 };
+
+enum class MsgIcon { None, Stop, Question, Warning, Information };
+
+// What a style code asks for: the tens digit picks the icon, the ones digit the buttons.
+struct MsgStyle {
+  MsgIcon icon = MsgIcon::None;
+  QList<int> buttons;  // Button values, in the order they are shown
+};
+MsgStyle decodeStyle(int style);
+
+// A file dialog. `filter` uses the "description|pattern|description|pattern" form;
+// `filterIndex` is 1-based. `initialPath` is a folder plus a name or pattern.
+struct FileDialogRequest {
+  QString title;
+  QString filter;
+  int filterIndex = 1;
+  QString initialPath;
+  bool multiSelect = false;
+};
+
+struct FileDialogResult {
+  bool cancelled = true;
+  QStringList paths;    // full paths in the order the dialog returned them
+  int filterIndex = 1;  // 1-based position of the filter in use when the dialog closed
+};
+
+class Prompter {
+ public:
+  virtual ~Prompter() = default;
+  // Modal message box; returns the pressed Button.
+  virtual int message(const QString& title, const QString& text, int style) = 0;
+  // Input box; nullopt when cancelled.
+  virtual std::optional<QString> input(const QString& title, const QString& prompt,
+                                       const QString& defaultText) = 0;
+  virtual FileDialogResult openFiles(const FileDialogRequest& request) = 0;
+  virtual FileDialogResult saveFile(const FileDialogRequest& request) = 0;
+};
+
+// The installed prompter. Without one, every question is refused (Cancel / nullopt),
+// so a batch run can never block on a dialog.
+Prompter& prompter();
+// Installs `p` (not owned) and returns the one it replaces.
+Prompter* installPrompter(Prompter* p);
+
+}  // namespace ui

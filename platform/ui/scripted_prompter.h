@@ -1,0 +1,65 @@
+#pragma once
+// A prompter for tests: answers from a queue of expected questions and records every
+// question asked. A question that was not expected, or that differs from what was
+// expected, is reported through the failure handler (tests route it to the test
+// framework) and answered as a refusal.
+
+#include "platform/ui/prompter.h"
+
+#include <deque>
+#include <functional>
+
+namespace ui {
+
+class ScriptedPrompter : public Prompter {
+ public:
+  enum class Kind { Message, Input, OpenFiles, SaveFile };
+
+  struct Asked {
+    Kind kind;
+    QString title;
+    QString text;  // message text, input prompt or dialog's initial path
+    int style = 0;
+    QString defaultText;
+    FileDialogRequest dialog;
+  };
+
+  using FailureHandler = std::function<void(const QString&)>;
+
+  explicit ScriptedPrompter(FailureHandler onFailure);
+  ~ScriptedPrompter() override;  // reports answers that were never asked for
+
+  // Expectations, consumed in order. An empty title matches any title.
+  ScriptedPrompter& expectMessage(const QString& title, int answer, int style = -1);
+  ScriptedPrompter& expectInput(const QString& title, std::optional<QString> answer);
+  ScriptedPrompter& expectOpenFiles(FileDialogResult answer);
+  ScriptedPrompter& expectSaveFile(FileDialogResult answer);
+
+  const QList<Asked>& asked() const { return asked_; }
+  bool allAnswered() const { return expected_.empty(); }
+  // Forget what is still queued (for a test that ends the program half-way on purpose).
+  void clearExpectations() { expected_.clear(); }
+
+  int message(const QString& title, const QString& text, int style) override;
+  std::optional<QString> input(const QString& title, const QString& prompt,
+                               const QString& defaultText) override;
+  FileDialogResult openFiles(const FileDialogRequest& request) override;
+  FileDialogResult saveFile(const FileDialogRequest& request) override;
+
+ private:
+  struct Expected {
+    Kind kind;
+    QString title;
+    int style = -1;
+    int button = 0;
+    std::optional<QString> text;
+    FileDialogResult files;
+  };
+  bool take(Kind kind, const QString& title, int style, Expected& out);
+
+  FailureHandler onFailure_;
+  std::deque<Expected> expected_;
+  QList<Asked> asked_;
+};
+
+}  // namespace ui
