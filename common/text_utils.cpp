@@ -3,7 +3,7 @@
 #include <cmath>
 
 QString SplitPath(const QString& path, int mode) {
-  const int cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char(':'))) + 1;
+  const int cut = path.lastIndexOf(QLatin1Char('/')) + 1;
   switch (mode) {
     case 0: return path.left(cut);
     case 1: return path.mid(cut);

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-// Splits at the last "/" (or ":"): mode 0 the folder part including the separator,
+// Splits at the last "/": mode 0 the folder part including the separator,
 // 1 the name after it, 2 folder + "/" + name, anything else "".
 QString SplitPath(const QString& path, int mode);
 

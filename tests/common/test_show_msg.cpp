@@ -1,0 +1,65 @@
+#include "common/show_msg.h"
+#include "platform/ui/prompter.h"
+#include "tests/support/test_env.h"
+
+#include <gtest/gtest.h>
+
+using ui::MsgIcon;
+
+TEST(ShowMsgStyle, EveryCodeInUseAndOneOutsideTheRange) {
+  struct Case {
+    int style;
+    MsgIcon icon;
+    QList<int> buttons;
+  };
+  const Case cases[] = {
+      {10, MsgIcon::Stop, {ui::ButtonOk}},
+      {20, MsgIcon::Question, {ui::ButtonOk}},
+      {21, MsgIcon::Question, {ui::ButtonOk, ui::ButtonCancel}},
+      {23, MsgIcon::Question, {ui::ButtonYes, ui::ButtonNo, ui::ButtonCancel}},
+      {24, MsgIcon::Question, {ui::ButtonYes, ui::ButtonNo}},
+      {30, MsgIcon::Warning, {ui::ButtonOk}},
+      {31, MsgIcon::Warning, {ui::ButtonOk, ui::ButtonCancel}},
+      {32, MsgIcon::Warning, {ui::ButtonAbort, ui::ButtonRetry, ui::ButtonIgnore}},
+      {40, MsgIcon::Information, {ui::ButtonOk}},
+      {5, MsgIcon::None, {ui::ButtonRetry, ui::ButtonCancel}},
+      {57, MsgIcon::None, {ui::ButtonOk}},
+      {60, MsgIcon::None, {ui::ButtonOk}},
+      {-1, MsgIcon::None, {ui::ButtonOk}},
+  };
+  for (const Case& c : cases) {
+    const ui::MsgStyle s = ui::decodeStyle(c.style);
+    EXPECT_EQ(s.icon, c.icon) << c.style;
+    EXPECT_EQ(s.buttons, c.buttons) << c.style;
+  }
+}
+
+TEST(ShowMsg, AsksThroughTheSeamAndReturnsTheButton) {
+  TestEnv env;
+  env.prompter().expectMessage("確認", ui::ButtonCancel, 21);
+  EXPECT_EQ(ShowMsg("確認", "現在作業中のﾃﾞｰﾀを閉じます。", 21), ui::ButtonCancel);
+  ASSERT_EQ(env.prompter().asked().size(), 1);
+  EXPECT_EQ(env.prompter().asked()[0].text, "現在作業中のﾃﾞｰﾀを閉じます。");
+}
+
+TEST(RunErrReport, MapsTheAnswers) {
+  const std::pair<int, int> cases[] = {
+      {ui::ButtonRetry, ErrRetry}, {ui::ButtonOk, ErrRetry},       {ui::ButtonIgnore, ErrSkip},
+      {ui::ButtonAbort, ErrGiveUp}, {ui::ButtonCancel, ErrGiveUp}, {ui::ButtonYes, ErrPassOn},
+  };
+  for (const auto& [button, outcome] : cases) {
+    TestEnv env;
+    env.prompter().expectMessage("実行時ｴﾗｰが発生しました", button, 32);
+    EXPECT_EQ(RunErrReport("bad date"), outcome) << button;
+  }
+}
+
+TEST(RefusingPrompter, NeverBlocksWithoutAnInstalledPrompter) {
+  ui::Prompter* previous = ui::installPrompter(nullptr);
+  EXPECT_EQ(ShowMsg("t", "x", 24), ui::ButtonNo);
+  EXPECT_EQ(ShowMsg("t", "x", 21), ui::ButtonCancel);
+  EXPECT_EQ(ShowMsg("t", "x", 32), ui::ButtonAbort);
+  EXPECT_EQ(ShowMsg("t", "x", 40), ui::ButtonOk);
+  EXPECT_FALSE(ui::prompter().input("t", "p", "d").has_value());
+  ui::installPrompter(previous);
+}
