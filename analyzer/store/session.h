@@ -40,6 +40,8 @@ struct Session {
   qint64 recordCount = 0;
   bool cancelFlag = false;
   Preferences prefs;
+  // URL filter list of the import, rebuilt from prefs by GetNotExtList (log_parser.h).
+  QStringList notExtList{QString()};
 
   QString workDbPath() const { return tempDir + QStringLiteral("log.mdb"); }
 };

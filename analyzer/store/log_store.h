@@ -1,0 +1,33 @@
+#pragma once
+// The table WWW that holds one row per log line, and how a database file is made,
+// finished and recognised.
+
+#include "analyzer/store/session.h"
+#include "platform/db/engine.h"
+
+#include <QString>
+#include <QVector>
+
+namespace store {
+
+// Column positions of WWW, in table order.
+enum Column {
+  ColClient, ColUser, ColTime, ColService, ColServerName, ColServerIp, ColTimeTaken,
+  ColBytesIn, ColBytesOut, ColStatus, ColWinStatus, ColOperation, ColUrl, ColParams,
+  ColumnCount
+};
+
+const QVector<db::FieldDef>& wwwFields();
+inline const QString kTable = QStringLiteral("WWW");
+
+}  // namespace store
+
+// Replaces the file at `path` with a new database holding an empty WWW.
+void MakeLogDb(const QString& path);
+// Adds the three indexes and sets session.periodFirst / periodLast (only when WWW has rows).
+void IndexLogDb(Session& session, const QString& path);
+// Reads the first and last 接続日時 of an open database into the session (when it has rows).
+void ReadDataPeriod(Session& session, db::Database& database);
+// 1 this program's log database, 2 the NCSA variant's (8 columns), 0 any other database.
+// A file that is not a database throws db::DbError.
+int chkMdbType(const QString& path);
