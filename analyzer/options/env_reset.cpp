@@ -1,0 +1,22 @@
+#include "analyzer/options/env_reset.h"
+
+#include "common/settings_store.h"
+#include "common/show_msg.h"
+
+const QStringList& ResetSections() {
+  static const QStringList sections = {
+      QStringLiteral("Settings"),   QStringLiteral("FieldItem"),  QStringLiteral("ColWidth"),
+      QStringLiteral("ColWidth2"),  QStringLiteral("PrivateIP"),  QStringLiteral("IPaddress"),
+      QStringLiteral("Syukei"),     QStringLiteral("TargetURL"),  QStringLiteral("TargetURL2"),
+      QStringLiteral("TargetURL3"), QStringLiteral("TargetURL4"), QStringLiteral("CSVList")};
+  return sections;
+}
+
+bool ResetEnvironment(SettingsStore& store) {
+  const int answer = ShowMsg(QStringLiteral("環境設定初期化"),
+                             QStringLiteral("環境設定ﾃﾞｰﾀ（ﾚｼﾞｽﾄﾘ）を削除し、ｱﾌﾟﾘｹｰｼｮﾝを終了します。"), 21);
+  if (answer != 1) return false;
+  for (const QString& section : ResetSections()) store.deleteSection(section);
+  store.sync();
+  return true;
+}

@@ -1,0 +1,59 @@
+#include "analyzer/shell/main_commands.h"
+
+#include "analyzer/shell/maker_info.h"
+#include "common/file_checks.h"
+#include "common/show_msg.h"
+
+#include <QProcess>
+#include <QSize>
+
+QString ConverterPath(const QString& appDir) { return appDir + QStringLiteral("pellimor"); }
+
+bool ConverterPresent(const QString& appDir) { return FileExists(ConverterPath(appDir)); }
+
+bool StartConverter(const QString& appDir) {
+  return QProcess::startDetached(ConverterPath(appDir), {}, appDir);
+}
+
+QString HelpPath(const QString& appDir) { return appDir + QStringLiteral("tavrin.pdf"); }
+
+QString MakerUrl() { return QString::fromUtf8(kMakerUrl); }
+
+void ShowHelp(const QString& appDir, const std::function<void(const QUrl&)>& open) {
+  const QString path = HelpPath(appDir);
+  if (FileExists(path)) {
+    open(QUrl::fromLocalFile(path));
+    return;
+  }
+  const QString text = QStringLiteral("ﾍﾙﾌﾟﾌｧｲﾙ（") + QStringLiteral("tavrin.pdf") +
+                       QStringLiteral("）が見つかりません。\r\n\r\n") + MakerUrl() +
+                       QStringLiteral(" からﾀﾞｳﾝﾛｰﾄﾞできます。接続しますか？");
+  if (ShowMsg(QStringLiteral("ｴﾗｰ"), text, 24) == 6) open(QUrl(MakerUrl()));
+}
+
+QList<QRect> TileRects(int count, const QRect& area, bool sideBySide) {
+  QList<QRect> out;
+  if (count <= 0 || area.isEmpty()) return out;
+  const int total = sideBySide ? area.width() : area.height();
+  const int step = total / count;
+  for (int i = 0; i < count; ++i) {
+    const int start = i * step;
+    const int len = i == count - 1 ? total - start : step;
+    out << (sideBySide ? QRect(area.x() + start, area.y(), len, area.height())
+                       : QRect(area.x(), area.y() + start, area.width(), len));
+  }
+  return out;
+}
+
+QList<QRect> IconRects(int count, const QRect& area, const QSize& iconSize) {
+  QList<QRect> out;
+  if (count <= 0 || iconSize.isEmpty()) return out;
+  const int perRow = qMax(1, area.width() / iconSize.width());
+  for (int i = 0; i < count; ++i) {
+    const int row = i / perRow, col = i % perRow;
+    out << QRect(area.x() + col * iconSize.width(),
+                 area.y() + area.height() - (row + 1) * iconSize.height(), iconSize.width(),
+                 iconSize.height());
+  }
+  return out;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The prompter that shows real dialogs: message boxes, the input box and the file
+// dialogs of Qt Widgets.
+
+#include "platform/ui/prompter.h"
+
+class QWidget;
+
+namespace ui {
+
+class QtPrompter : public Prompter {
+ public:
+  int message(const QString& title, const QString& text, int style) override;
+  std::optional<QString> input(const QString& title, const QString& prompt,
+                               const QString& defaultText) override;
+  FileDialogResult openFiles(const FileDialogRequest& request) override;
+  FileDialogResult saveFile(const FileDialogRequest& request) override;
+};
+
+// "desc|pattern|desc|pattern" → the name filters of a file dialog ("desc (pattern)").
+// Patterns separated by ";" become blanks, as file dialogs list them.
+QStringList dialogNameFilters(const QString& filter);
+
+}  // namespace ui
