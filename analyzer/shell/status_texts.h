@@ -1,19 +1,11 @@
 #pragma once
-// Texts of the main window's status bar and caption.
+// Texts of the main window's caption and status bar before data is loaded.
 
 #include <QString>
 
 // Caption of the main window; with data loaded it gets a ":" after the product word.
 QString MainCaption(bool withData);
-
-// Panel 1 as designed, before anything was loaded.
+// Panel 1 as designed.
 QString DesignedStatusText();
-
-// A database size as shown after its name: whole kilobytes + "K" below 1 MiB, else
-// megabytes rounded to one decimal + "M" (1,572,864 bytes: "1.5M"; 1,048,575: "1023K").
-QString SizeText(qint64 bytes);
-
-// Panel 2: "保存ﾌｧｲﾙ名：" + name + "（" + size + "ﾊﾞｲﾄ）", or the designed "*****" text
-// when nothing is loaded.
-QString SaveFileText(const QString& fileName, qint64 bytes);
+// Panel 2 while nothing is loaded.
 QString NoSaveFileText();

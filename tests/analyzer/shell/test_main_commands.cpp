@@ -1,0 +1,41 @@
+#include "analyzer/shell/main_commands.h"
+
+#include "tests/support/test_env.h"
+
+#include <gtest/gtest.h>
+
+TEST(HelpCommandTest, OpensGuideOrOffersMakerPage) {
+  TestEnv env;
+  QList<QUrl> opened;
+  const auto open = [&](const QUrl& u) { opened << u; };
+
+  env.prompter().expectMessage("ｴﾗｰ", 7, 24);  // No: nothing opens
+  ShowHelp(env.dir(), open);
+  EXPECT_TRUE(opened.isEmpty());
+  EXPECT_TRUE(env.prompter().asked().last().text.startsWith("ﾍﾙﾌﾟﾌｧｲﾙ（tavrin.pdf）が見つかりません。\r\n\r\n"));
+
+  env.prompter().expectMessage("ｴﾗｰ", 6, 24);
+  ShowHelp(env.dir(), open);
+  ASSERT_EQ(opened.size(), 1);
+  EXPECT_EQ(opened[0], QUrl(MakerUrl()));
+
+  env.writeFile("tavrin.pdf", "%PDF-1.4\n");
+  ShowHelp(env.dir(), open);
+  ASSERT_EQ(opened.size(), 2);
+  EXPECT_EQ(opened[1], QUrl::fromLocalFile(env.path("tavrin.pdf")));
+}
+
+TEST(ArrangeTest, TilesShareTheAreaWithoutGaps) {
+  const QRect area(0, 0, 100, 50);
+  const QList<QRect> rows = TileRects(3, area, false);
+  ASSERT_EQ(rows.size(), 3);
+  EXPECT_EQ(rows[0], QRect(0, 0, 100, 16));
+  EXPECT_EQ(rows[2], QRect(0, 32, 100, 18));  // the last takes the rounding rest
+  const QList<QRect> cols = TileRects(2, area, true);
+  EXPECT_EQ(cols[1], QRect(50, 0, 50, 50));
+  EXPECT_TRUE(TileRects(0, area, true).isEmpty());
+
+  const QList<QRect> icons = IconRects(3, area, QSize(40, 10));
+  EXPECT_EQ(icons[0], QRect(0, 40, 40, 10));
+  EXPECT_EQ(icons[2], QRect(0, 30, 40, 10));  // two fit a row; the third wraps upwards
+}
