@@ -1,0 +1,369 @@
+#include "analyzer/store/import_run.h"
+
+#include "analyzer/store/guarded_step.h"
+#include "analyzer/store/line_reader.h"
+#include "analyzer/store/log_parser.h"
+#include "analyzer/store/log_store.h"
+#include "common/cp932.h"
+#include "common/file_checks.h"
+#include "common/text_utils.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+#include <cstring>
+#include <optional>
+
+namespace {
+
+using store::StepEnd;
+using store::StepError;
+
+constexpr qint64 kEventInterval = 50;  // ms of work between letting events run
+
+QString shortValue(std::string_view bytes) {
+  QString v = cp932::decode(bytes);
+  if (v.size() > 80) v = v.left(80) + QStringLiteral("…");
+  return v;
+}
+
+// Where the failing row is, for the run-time error report.
+QString rowPlace(const QString& path, std::int64_t lineNo) {
+  return path + QStringLiteral(" ") + QString::number(lineNo) + QStringLiteral("行目: ");
+}
+
+// Fills the appender with the values of one taken line; on a value that does not
+// convert returns the reason.
+std::optional<QString> bindRow(db::RowAppender& app, const store::LogItem& item, bool ascii) {
+  using namespace store;
+  const auto text = [&](int col, std::string_view field, int max) {
+    const std::string_view cut = cutBytes(field, max);
+    if (ascii || cp932::isAscii(cut))
+      app.bindText(col, cut.data(), int(cut.size()));
+    else
+      app.bindText(col, cp932::decode(cut));
+  };
+  char when[19];
+  if (!convertDateTime(item.field[2], item.field[3], when))
+    return QStringLiteral("日付・時刻を変換できません（") + shortValue(item.field[2]) + QStringLiteral(" ") +
+           shortValue(item.field[3]) + QStringLiteral("）");
+  std::int64_t numbers[3];
+  static const char* const numberNames[3] = {"作業時間(ﾐﾘ秒)", "受信ﾊﾞｲﾄ", "送信ﾊﾞｲﾄ"};
+  for (int k = 0; k < 3; ++k)
+    if (!convertNumber(item.field[7 + k], numbers[k]))
+      return QString::fromUtf8(numberNames[k]) + QStringLiteral("を数値に変換できません（") +
+             shortValue(item.field[7 + k]) + QStringLiteral("）");
+
+  text(ColClient, item.field[0], 255);
+  text(ColUser, item.field[1], 255);
+  app.bindText(ColTime, when, 19);
+  text(ColService, item.field[4], 255);
+  text(ColServerName, item.field[5], 255);
+  text(ColServerIp, item.field[6], 50);
+  app.bindInt64(ColTimeTaken, numbers[0]);
+  app.bindInt64(ColBytesIn, numbers[1]);
+  app.bindInt64(ColBytesOut, numbers[2]);
+  if (const char* label = statusLabel(item.field[10]))
+    app.bindText(ColStatus, label, int(std::strlen(label)));
+  else
+    text(ColStatus, item.field[10], 128);
+  text(ColWinStatus, item.field[11], 50);
+  text(ColOperation, item.field[12], 255);
+  text(ColUrl, item.field[13], 255);
+  text(ColParams, item.field[14], 255);
+  return std::nullopt;
+}
+
+void tunePragmas(db::Database& database) {
+  // The work database is rebuilt by every import: no journal, no syncing.
+  sqlite3_exec(database.handle(), "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-16384;",
+               nullptr, nullptr, nullptr);
+}
+
+// The open database and its appender, with the transaction kept open across rows.
+struct Store {
+  std::unique_ptr<db::Database> database;
+  std::unique_ptr<db::RowAppender> appender;
+
+  void open(const QString& path) {
+    database = db::Database::open(path, db::OpenMode::ReadWrite);
+    tunePragmas(*database);
+    appender = database->appender(store::kTable);
+    database->beginTransaction();
+  }
+  // A failed statement may have ended the transaction; start a new one.
+  void ensureTransaction() {
+    if (database && sqlite3_get_autocommit(database->handle())) database->beginTransaction();
+  }
+  void commit() {
+    if (!database) return;
+    if (!sqlite3_get_autocommit(database->handle())) database->commit();
+  }
+  void close() {
+    appender.reset();
+    if (database) {
+      commit();
+      database->close();
+      database.reset();
+    }
+  }
+  ~Store() {
+    try {
+      close();
+    } catch (...) {
+    }
+  }
+};
+
+RunResult endWith(RunResult r, RunEnd end, const StepError& error = {}) {
+  r.end = end;
+  if (end == RunEnd::Failed) {
+    r.description = error.description;
+    r.errorCode = error.code;
+  }
+  return r;
+}
+
+}  // namespace
+
+RunResult ImportLogs(Session& session, const QString& dbPath, const QStringList& files, ImportObserver& observer) {
+  RunResult result;
+  StepError error;
+  session.cancelFlag = false;
+  observer.setBusy(true);
+  struct Restore {
+    ImportObserver& o;
+    bool shown = false;
+    ~Restore() {
+      if (shown) o.end();
+      o.setBusy(false);
+    }
+  } restore{observer};
+
+  auto stop = [&](StepEnd e) { return endWith(result, e == StepEnd::GiveUp ? RunEnd::Aborted : RunEnd::Failed, error); };
+
+  StepEnd e = store::guarded([&] { MakeLogDb(dbPath); }, error);
+  if (e == StepEnd::GiveUp || e == StepEnd::PassOn) return stop(e);
+  Store out;
+  e = store::guarded([&] { out.open(dbPath); }, error);
+  if (e == StepEnd::GiveUp || e == StepEnd::PassOn) return stop(e);
+  if (!out.appender) return endWith(result, RunEnd::Failed, error);  // nowhere to store rows
+
+  observer.begin();
+  restore.shown = true;
+  observer.setLabel2(QStringLiteral("読込ﾌｧｲﾙ数"));
+  session.recordCount = 0;
+
+  const store::UrlFilter filter(session.prefs.notExtFlg, session.notExtList);
+  const int n = int(files.size());
+  store::LogItem item;
+  store::LineReader reader;
+  QElapsedTimer clock;
+  clock.start();
+
+  for (int i = 1; i <= n && !session.cancelFlag; ++i) {
+    const QString& path = files[i - 1];
+    int check = 0;
+    e = store::guarded([&] { check = ChkLogFile(path); }, error);
+    if (e == StepEnd::GiveUp || e == StepEnd::PassOn) return stop(e);
+    if (e == StepEnd::Skipped) check = 14;  // taken as if accepted
+    if (check == -1) {
+      session.cancelFlag = true;
+      break;
+    }
+    if (check == 0) continue;
+
+    e = store::guarded(
+        [&] {
+          if (!reader.open(path)) throw StepError{path + QStringLiteral(": ") + reader.errorText(), 53};
+        },
+        error);
+    if (e == StepEnd::GiveUp || e == StepEnd::PassOn) return stop(e);
+    if (e == StepEnd::Skipped) continue;
+    ++result.filesTaken;
+
+    const QString reading = path + QStringLiteral(" 読込中......");
+    observer.setLabel1(reading);
+    observer.setLabel2(QStringLiteral("読込ﾌｧｲﾙ数　") + FormatCount(i) + QStringLiteral("／") + FormatCount(n));
+    observer.setCaption(QStringLiteral("Logﾃﾞｰﾀ読込中.... (") + FormatCount(i) + QStringLiteral("／") + FormatCount(n) +
+                        QStringLiteral(")"));
+    observer.letEventsRun();
+    observer.setProgressRange(0, 100);
+    observer.setProgress(0);
+    observer.letEventsRun();
+    const std::int64_t size = reader.size();
+
+    qint64 j = 0;
+    unsigned tick = 0;
+    bool stopFile = false;
+    for (;;) {
+      std::string_view line;
+      store::LineReader::Status st = store::LineReader::End;
+      e = store::guarded([&] { st = reader.next(line); }, error);
+      if (e == StepEnd::GiveUp || e == StepEnd::PassOn) return stop(e);
+      if (e == StepEnd::Skipped || st == store::LineReader::End) break;
+      if (st == store::LineReader::TooLong) {
+        e = store::guarded(
+            [&] {
+              throw StepError{rowPlace(path, reader.lineNumber()) + QStringLiteral("行が長すぎます（") +
+                                  FormatCount(qint64(store::LineReader::kMaxLine)) + QStringLiteral("ﾊﾞｲﾄ超）"),
+                              13};
+            },
+            error);
+        if (e == StepEnd::GiveUp || e == StepEnd::PassOn) return stop(e);
+        continue;
+      }
+      line = store::trimBlanks(line);
+      if (line.empty()) continue;
+      if (!store::GetWebItem(line, filter, item)) continue;
+
+      const bool ascii = cp932::isAscii(line);
+      bool stored = false;
+      for (;;) {
+        std::optional<StepError> failure;
+        if (auto why = bindRow(*out.appender, item, ascii)) {
+          failure = StepError{rowPlace(path, reader.lineNumber()) + *why, 13};
+        } else {
+          try {
+            out.appender->append();
+            stored = true;
+          } catch (...) {
+            failure = store::describeCurrentException();
+            failure->description = rowPlace(path, reader.lineNumber()) + failure->description;
+          }
+        }
+        if (!failure) break;
+        error = *failure;
+        const int answer = RunErrReport(error.description);
+        if (answer == ErrRetry) {
+          e = store::guarded([&] { out.ensureTransaction(); }, error);
+          if (e == StepEnd::GiveUp || e == StepEnd::PassOn) return stop(e);
+          continue;
+        }
+        e = store::answerOf(answer);
+        if (e == StepEnd::GiveUp || e == StepEnd::PassOn) return stop(e);
+        out.ensureTransaction();
+        break;
+      }
+      if (!stored) continue;
+      ++j;
+      ++result.rows;
+
+      if ((++tick & 255) == 0 && clock.elapsed() >= kEventInterval) {
+        clock.restart();
+        observer.setProgress(size > 0 ? int(double(reader.position()) / double(size) * 100.0) : 100);
+        observer.setLabel1(reading + QStringLiteral("(") + QString::number(j) + QStringLiteral(")"));
+        observer.letEventsRun();
+        if (observer.stopRequested()) session.cancelFlag = true;
+        if (session.cancelFlag) {
+          if (ShowMsg(QStringLiteral("読込中止"), QStringLiteral("Log読込を中止しますか？"), 24) == 6) {
+            stopFile = true;
+            break;
+          }
+          observer.stopDeclined();
+          session.cancelFlag = false;
+          observer.letEventsRun();
+        }
+      }
+    }
+    if (!stopFile) {
+      observer.setProgress(100);
+      observer.setLabel1(reading + QStringLiteral("(") + QString::number(j) + QStringLiteral(")"));
+    }
+    reader.close();
+    // Rows of a finished or stopped file stay even if a later step fails.
+    e = store::guarded([&] { out.commit(); out.ensureTransaction(); }, error);
+    if (e == StepEnd::GiveUp || e == StepEnd::PassOn) return stop(e);
+    if (session.cancelFlag) break;
+    session.recordCount += j;
+  }
+
+  e = store::guarded([&] { out.close(); }, error);
+  if (e == StepEnd::GiveUp || e == StepEnd::PassOn) return stop(e);
+
+  observer.setLabel1(QStringLiteral("....ｲﾝﾃﾞｯｸｽ構築中....しばらくお待ち下さい"));
+  observer.letEventsRun();
+  e = store::guarded([&] { IndexLogDb(session, dbPath); }, error);
+  if (e == StepEnd::GiveUp || e == StepEnd::PassOn) return stop(e);
+
+  return endWith(result, session.cancelFlag ? RunEnd::Stopped : RunEnd::Completed);
+}
+
+RunResult GetLogText(Session& session, const QStringList& files, ImportObserver& observer) {
+  return ImportLogs(session, session.workDbPath(), files, observer);
+}
+
+QString SaveFileStatusText(const QString& saveDbPath, qint64 sizeBytes) {
+  QString size;
+  if (sizeBytes < 1024 * 1024) {
+    size = QString::number(sizeBytes / 1024) + QStringLiteral("K");
+  } else {
+    const qint64 tenths = (sizeBytes * 10 + 524288) / 1048576;  // megabytes to one decimal, half up
+    size = QString::number(tenths / 10);
+    if (tenths % 10) size += QStringLiteral(".") + QString::number(tenths % 10);
+    size += QStringLiteral("M");
+  }
+  return QStringLiteral("保存ﾌｧｲﾙ名：") + SplitPath(saveDbPath, 1) + QStringLiteral("（") + size +
+         QStringLiteral("ﾊﾞｲﾄ）");
+}
+
+QString RecordCountStatusText(const Session& session) {
+  return PeriodLabel(session.periodFirst, session.periodLast) + QStringLiteral("総ﾚｺｰﾄﾞ数 ") +
+         FormatCount(session.recordCount) + QStringLiteral("件");
+}
+
+QString OpenErrorText(const QString& description, int errorCode) {
+  return description + QStringLiteral("(ｴﾗｰｺｰﾄﾞ") + QString::number(errorCode) + QStringLiteral(")");
+}
+
+QString DefaultSaveDbPath(const Session& session, const QString& firstFile, const QString& ext) {
+  QString name = SplitPath(firstFile, 1);
+  const qsizetype at = name.indexOf(ext, 0, Qt::CaseInsensitive);
+  if (at >= 0) name.truncate(at);
+  QString folder = session.appDir;
+  if (folder.isEmpty() || !CanWriteDir(folder)) folder = QDir::homePath() + QStringLiteral("/");
+  return folder + name + QStringLiteral(".mdb");
+}
+
+OpenDialogPick TakeOpenDialogResult(const ui::FileDialogResult& result) {
+  OpenDialogPick pick;
+  if (result.cancelled || result.paths.isEmpty() || result.paths.first().isEmpty()) return pick;
+  pick.taken = true;
+  pick.fileTypInd = result.filterIndex - 1;
+  pick.folder = SplitPath(result.paths.first(), 0);
+  if (!pick.folder.endsWith(u'/')) pick.folder += u'/';
+  pick.files = result.paths.mid(0, kMaxDialogFiles);
+  return pick;
+}
+
+OpenOutcome LogOpenRun(Session& session, ImportObserver& observer) {
+  OpenOutcome out;
+  if (session.cmdFiles.isEmpty() || !session.cmdFiles.first().toUpper().contains(QStringLiteral(".LOG"))) return out;
+  session.recordCount = 0;
+  const RunResult run = GetLogText(session, session.cmdFiles, observer);
+  if (run.end == RunEnd::Aborted) {
+    out.kind = OpenOutcome::Aborted;
+    return out;
+  }
+  if (run.end == RunEnd::Failed) {
+    out.kind = OpenOutcome::Failed;
+    out.description = run.description;
+    out.errorCode = run.errorCode;
+    return out;
+  }
+  if (session.cancelFlag) {
+    session.cancelFlag = false;
+    out.kind = OpenOutcome::Stopped;
+    return out;
+  }
+  session.curDbPath = session.workDbPath();
+  session.saveDbPath = DefaultSaveDbPath(session, session.cmdFiles.first(), QStringLiteral(".log"));
+  out.sizeBytes = QFileInfo(session.curDbPath).size();
+  session.dataState = 1;
+  out.kind = OpenOutcome::Opened;
+  out.statusText1 = RecordCountStatusText(session);
+  out.statusText2 = SaveFileStatusText(session.saveDbPath, out.sizeBytes);
+  return out;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Reads a file line by line in large blocks. A line is handed out as a view into the
+// block, without its line break (CR LF, LF or CR), and stays valid until the next call.
+// Memory stays at one block however large the file is; a line longer than the limit is
+// reported as such and skipped, so a file without line breaks cannot exhaust memory.
+
+#include <QFile>
+#include <QString>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace store {
+
+class LineReader {
+ public:
+  enum Status { Line, TooLong, End };
+  static constexpr std::size_t kBlock = 1 << 20;
+  static constexpr std::size_t kMaxLine = 16 << 20;
+
+  LineReader() = default;
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // Opens the file; false with errorText() set when it cannot be opened.
+  bool open(const QString& path, std::size_t maxLine = kMaxLine);
+  void close();
+  // The next line. Throws ReadError when the file cannot be read further.
+  Status next(std::string_view& line);
+  std::int64_t lineNumber() const { return lineNo_; }  // 1-based number of the last line
+  std::int64_t position() const { return fileOffset_ + std::int64_t(pos_); }  // bytes consumed
+  std::int64_t size() const { return size_; }
+  QString errorText() const { return error_; }
+
+  struct ReadError {
+    QString text;
+  };
+
+ private:
+  bool fill();  // reads more after the kept tail; false at the end of the file
+
+  QFile file_;
+  std::vector<char> buf_;
+  std::size_t pos_ = 0, end_ = 0;
+  std::size_t nl_ = 0;  // cached position of the next '\n' at or after pos_ (end_ if none)
+  bool nlValid_ = false;
+  bool eof_ = false;
+  bool skipLf_ = false;  // the last line ended in CR at the end of a block
+  std::size_t maxLine_ = kMaxLine;
+  std::int64_t fileOffset_ = 0, size_ = 0, lineNo_ = 0;
+  QString error_;
+};
+
+}  // namespace store

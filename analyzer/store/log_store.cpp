@@ -1,0 +1,88 @@
+#include "analyzer/store/log_store.h"
+
+#include "common/file_checks.h"
+
+#include <QFile>
+#include <sqlite3.h>
+
+namespace store {
+
+const QVector<db::FieldDef>& wwwFields() {
+  using db::FieldType;
+  static const QVector<db::FieldDef> fields = {
+      {QStringLiteral("ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ"), FieldType::Text, 255},
+      {QStringLiteral("ﾕｰｻﾞ名"), FieldType::Text, 255},
+      {QStringLiteral("接続日時"), FieldType::DateTime, 0},
+      {QStringLiteral("ｻｰﾋﾞｽﾀｲﾌﾟ"), FieldType::Text, 255},
+      {QStringLiteral("ｻｰﾊﾞｺﾝﾋﾟｭｰﾀ名"), FieldType::Text, 255},
+      {QStringLiteral("ｻｰﾊﾞIPｱﾄﾞﾚｽ"), FieldType::Text, 50},
+      {QStringLiteral("作業時間(ﾐﾘ秒)"), FieldType::Long, 0},
+      {QStringLiteral("受信ﾊﾞｲﾄ"), FieldType::Long, 0},
+      {QStringLiteral("送信ﾊﾞｲﾄ"), FieldType::Long, 0},
+      {QStringLiteral("ｻｰﾋﾞｽ状態"), FieldType::Text, 128},
+      {QStringLiteral("ｼｽﾃﾑ状態"), FieldType::Text, 50},
+      {QStringLiteral("操作内容"), FieldType::Text, 255},
+      {QStringLiteral("対象URL"), FieldType::Text, 255},
+      {QStringLiteral("ﾊﾟﾗﾒｰﾀ"), FieldType::Text, 255},
+  };
+  return fields;
+}
+
+}  // namespace store
+
+namespace {
+
+QDateTime parseStored(const char* text) {
+  // Stored as "yyyy-MM-dd HH:mm:ss".
+  return text ? QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QDateTime();
+}
+
+}  // namespace
+
+void MakeLogDb(const QString& path) {
+  if (FileExists(path) && !QFile::remove(path))
+    throw db::DbError(path + QStringLiteral(": 既存のﾃﾞｰﾀﾍﾞｰｽﾌｧｲﾙを削除できません。"), 70);
+  auto database = db::Database::create(path);
+  database->createTable(store::kTable, store::wwwFields());
+  database->close();
+}
+
+void ReadDataPeriod(Session& session, db::Database& database) {
+  // The first and last 接続日時 in order; with the index this reads two keys, not the table.
+  sqlite3_stmt* st = nullptr;
+  const char* sql = "SELECT min(\"接続日時\"), max(\"接続日時\"), count(\"接続日時\") FROM \"WWW\"";
+  if (sqlite3_prepare_v2(database.handle(), sql, -1, &st, nullptr) != SQLITE_OK) {
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(database.handle()));
+    sqlite3_finalize(st);
+    throw db::DbError(database.path() + QStringLiteral(": ") + msg, 3061);
+  }
+  if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int64(st, 2) > 0) {
+    session.periodFirst = parseStored(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    session.periodLast = parseStored(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+  }
+  sqlite3_finalize(st);
+}
+
+void IndexLogDb(Session& session, const QString& path) {
+  auto database = db::Database::open(path, db::OpenMode::ReadWrite);
+  // Index builds sort the whole column: give the sorter a helper thread and a bounded cache.
+  sqlite3_exec(database->handle(), "PRAGMA threads=2; PRAGMA cache_size=-8192; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;",
+               nullptr, nullptr, nullptr);
+  for (const auto col : {store::ColTime, store::ColUrl, store::ColClient})
+    database->createIndex(store::kTable, store::wwwFields()[col].name);
+  ReadDataPeriod(session, *database);
+  database->close();
+}
+
+int chkMdbType(const QString& path) {
+  auto database = db::Database::open(path, db::OpenMode::ReadOnlyShared);
+  for (const QString& name : database->tableNames()) {
+    if (name == store::kTable) {
+      const int count = database->fieldCount(name);
+      database->close();
+      return count == 8 ? 2 : 1;
+    }
+  }
+  database->close();
+  return 0;
+}

@@ -1,0 +1,263 @@
+#include "analyzer/store/stored_db.h"
+
+#include "analyzer/store/guarded_step.h"
+#include "analyzer/store/log_store.h"
+#include "common/file_checks.h"
+#include "common/show_msg.h"
+#include "common/text_utils.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <sqlite3.h>
+
+namespace {
+
+using store::StepEnd;
+using store::StepError;
+
+const QString kAskTail = QStringLiteral("\r\n処理を中断する場合は「はい」、継続する場合は「いいえ」を選択してください。");
+
+// Copies a database file whole. The copy is written beside the target and renamed over
+// it only when complete, so a failed copy leaves the old file as it was.
+void copyDatabaseFile(const QString& from, const QString& to) {
+  QFile in(from);
+  if (!in.open(QIODevice::ReadOnly))
+    throw StepError{from + QStringLiteral(": ｺﾋﾟｰ元のﾌｧｲﾙを開けません（") + in.errorString() + QStringLiteral("）。"), 53};
+  QSaveFile out(to);
+  if (!out.open(QIODevice::WriteOnly))
+    throw StepError{to + QStringLiteral(": 書き込めません（") + out.errorString() + QStringLiteral("）。"), 75};
+  QByteArray block(1 << 20, Qt::Uninitialized);
+  for (;;) {
+    const qint64 got = in.read(block.data(), block.size());
+    if (got < 0)
+      throw StepError{from + QStringLiteral(": 読み込めません（") + in.errorString() + QStringLiteral("）。"), 57};
+    if (got == 0) break;
+    if (out.write(block.constData(), got) != got) {
+      const QString why = out.errorString();
+      out.cancelWriting();
+      throw StepError{to + QStringLiteral(": 書き込めません（") + why + QStringLiteral("）。"), 61};
+    }
+  }
+  if (!out.commit())
+    throw StepError{to + QStringLiteral(": 書き込めません（") + out.errorString() + QStringLiteral("）。"), 61};
+}
+
+qint64 fileSize(const QString& path) {
+  const QFileInfo info(path);
+  return info.exists() ? info.size() : 0;
+}
+
+qint64 countRows(db::Database& database) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(database.handle(), "SELECT count(*) FROM \"WWW\"", -1, &st, nullptr) != SQLITE_OK) {
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(database.handle()));
+    sqlite3_finalize(st);
+    throw db::DbError(database.path() + QStringLiteral(": ") + msg, 3078);
+  }
+  qint64 n = 0;
+  if (sqlite3_step(st) == SQLITE_ROW) n = sqlite3_column_int64(st, 0);
+  else {
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(database.handle()));
+    sqlite3_finalize(st);
+    throw db::DbError(database.path() + QStringLiteral(": ") + msg, 3078);
+  }
+  sqlite3_finalize(st);
+  return n;
+}
+
+bool sameFile(const QString& a, const QString& b) {
+  const QFileInfo fa(a), fb(b);
+  if (fa.exists() && fb.exists()) return fa.canonicalFilePath() == fb.canonicalFilePath();
+  return fa.absoluteFilePath() == fb.absoluteFilePath();
+}
+
+SaveOutcome saveError(const StepError& error, const QString& path) {
+  ShowMsg(QStringLiteral("保存ｴﾗｰ"), OpenErrorText(error.description, error.code), 10);
+  return {SaveOutcome::Failed, SaveFileStatusText(path, fileSize(path))};
+}
+
+}  // namespace
+
+RunResult MergeDatabases(Session& session, const QString& dbPath, const QStringList& files, ImportObserver& observer) {
+  RunResult result;
+  StepError error;
+  session.cancelFlag = false;
+  observer.setBusy(true);
+  struct Restore {
+    ImportObserver& o;
+    bool shown = false;
+    ~Restore() {
+      if (shown) o.end();
+      o.setBusy(false);
+    }
+  } restore{observer};
+  auto fail = [&](StepEnd e) {
+    result.end = e == StepEnd::GiveUp ? RunEnd::Aborted : RunEnd::Failed;
+    result.description = error.description;
+    result.errorCode = error.code;
+    return result;
+  };
+
+  StepEnd e = store::guarded(
+      [&] {
+        if (QFileInfo::exists(dbPath) && !QFile::remove(dbPath))
+          throw StepError{dbPath + QStringLiteral(": 既存のﾃﾞｰﾀﾍﾞｰｽﾌｧｲﾙを削除できません。"), 70};
+      },
+      error);
+  if (e == StepEnd::GiveUp || e == StepEnd::PassOn) return fail(e);
+
+  observer.begin();
+  restore.shown = true;
+  observer.setLabel2(QStringLiteral("読込ﾌｧｲﾙ数"));
+  const int n = int(files.size());
+  observer.setProgressRange(0, n);
+  std::unique_ptr<db::Database> work;
+
+  for (int i = 1; i <= n && !session.cancelFlag; ++i) {
+    const QString& path = files[i - 1];
+    int type = 0;
+    e = store::guarded([&] { type = chkMdbType(path); }, error);
+    if (e == StepEnd::GiveUp || e == StepEnd::PassOn) return fail(e);
+    if (e == StepEnd::Skipped) continue;
+    if (type != 1) {
+      const QString text =
+          type == 2 ? path + QStringLiteral("\r\n上記ﾌｧｲﾙはNCSA型式のmdbﾌｧｲﾙです。NCSA型式用のTavrin-N.exeをご使用下さい。") + kAskTail
+                    : path + QStringLiteral("\r\n上記ﾌｧｲﾙはTavrin用のmdbﾌｧｲﾙではありません。") + kAskTail;
+      if (ShowMsg(type == 2 ? QStringLiteral("読込不可") : QStringLiteral("読込ｴﾗｰ"), text, 24) == 6)
+        session.cancelFlag = true;
+      continue;
+    }
+    const int accepted = result.filesTaken + 1;
+
+    observer.setLabel1(path + QStringLiteral(" 読込中......"));
+    observer.setLabel2(QStringLiteral("読込ﾌｧｲﾙ数　") + FormatCount(i) + QStringLiteral("／") + FormatCount(n));
+    observer.setCaption(QStringLiteral("mdbﾃﾞｰﾀ読込中.... (") + FormatCount(i) + QStringLiteral("／") + FormatCount(n) +
+                        QStringLiteral(")"));
+    observer.letEventsRun();
+
+    e = store::guarded(
+        [&] {
+          if (accepted == 1) {
+            copyDatabaseFile(path, dbPath);
+            work = db::Database::open(dbPath, db::OpenMode::ReadWrite);
+            sqlite3_exec(work->handle(), "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
+          } else {
+            if (!work) throw StepError{dbPath + QStringLiteral(": ﾃﾞｰﾀﾍﾞｰｽが開かれていません。"), 91};
+            // The path travels as a text literal with its quotes doubled, so any file name works.
+            QString literal = path;
+            literal.replace(u'\'', QStringLiteral("''"));
+            work->execute(QStringLiteral(" INSERT INTO WWW SELECT * FROM WWW IN '") + literal + QStringLiteral("'"));
+          }
+        },
+        error);
+    if (e == StepEnd::GiveUp || e == StepEnd::PassOn) return fail(e);
+    if (e == StepEnd::Done) result.filesTaken = accepted;
+
+    observer.setProgress(i);
+    observer.letEventsRun();
+    if (observer.stopRequested()) session.cancelFlag = true;
+    if (session.cancelFlag) {
+      if (ShowMsg(QStringLiteral("読込中止"), QStringLiteral("mdb読込を中止しますか？"), 24) == 6) break;
+      observer.stopDeclined();
+      session.cancelFlag = false;
+      observer.letEventsRun();
+    }
+  }
+  if (work) {
+    e = store::guarded([&] { work->close(); }, error);
+    work.reset();
+    if (e == StepEnd::GiveUp || e == StepEnd::PassOn) return fail(e);
+  }
+  result.end = session.cancelFlag ? RunEnd::Stopped : RunEnd::Completed;
+  return result;
+}
+
+RunResult GetLogMdb(Session& session, const QStringList& files, ImportObserver& observer) {
+  return MergeDatabases(session, session.workDbPath(), files, observer);
+}
+
+OpenOutcome MdbOpenRun(Session& session, ImportObserver& observer) {
+  OpenOutcome out;
+  const QStringList& files = session.cmdFiles;
+  if (files.isEmpty() || !files.first().toUpper().contains(QStringLiteral(".MDB"))) return out;
+  session.recordCount = 0;
+  try {
+    if (files.size() == 1) {
+      const QString& path = files.first();
+      const int type = chkMdbType(path);
+      if (type != 1) {
+        if (type == 0)
+          ShowMsg(QStringLiteral("読込ｴﾗｰ"), path + QStringLiteral("\r\n上記ﾌｧｲﾙはTavrin用のmdbﾌｧｲﾙではありません。"), 20);
+        else
+          ShowMsg(QStringLiteral("読込不可"),
+                  path + QStringLiteral("\r\n上記ﾌｧｲﾙはNCSA型式のmdbﾌｧｲﾙです。NCSA型式用のTavrin-N.exeをご使用下さい。"), 20);
+        out.kind = OpenOutcome::Stopped;
+        return out;
+      }
+      session.curDbPath = session.saveDbPath = path;
+      out.sizeBytes = fileSize(path);
+      session.dataState = 2;
+    } else {
+      const RunResult run = GetLogMdb(session, files, observer);
+      if (run.end == RunEnd::Aborted) {
+        out.kind = OpenOutcome::Aborted;
+        return out;
+      }
+      if (run.end == RunEnd::Failed) {
+        out.kind = OpenOutcome::Failed;
+        out.description = run.description;
+        out.errorCode = run.errorCode;
+        return out;
+      }
+      if (session.cancelFlag) {
+        session.cancelFlag = false;
+        out.kind = OpenOutcome::Stopped;
+        return out;
+      }
+      session.curDbPath = session.workDbPath();
+      session.saveDbPath = DefaultSaveDbPath(session, files.first(), QStringLiteral(".mdb"));
+      out.sizeBytes = fileSize(session.curDbPath);
+      session.dataState = 1;
+    }
+    auto database = db::Database::open(session.curDbPath, db::OpenMode::ReadOnlyShared);
+    session.recordCount = countRows(*database);
+    ReadDataPeriod(session, *database);
+    database->close();
+  } catch (...) {
+    const StepError error = store::describeCurrentException();
+    out.kind = OpenOutcome::Failed;
+    out.description = error.description;
+    out.errorCode = error.code;
+    return out;
+  }
+  out.kind = OpenOutcome::Opened;
+  out.statusText2 = SaveFileStatusText(session.saveDbPath, out.sizeBytes);
+  return out;
+}
+
+SaveOutcome SaveDb(Session& session) {
+  if (session.dataState == 1) {
+    try {
+      copyDatabaseFile(session.curDbPath, session.saveDbPath);
+    } catch (...) {
+      return saveError(store::describeCurrentException(), session.saveDbPath);
+    }
+  }
+  return {SaveOutcome::Saved, SaveFileStatusText(session.saveDbPath, fileSize(session.saveDbPath))};
+}
+
+SaveOutcome SaveDbAs(Session& session, const QString& chosenPath) {
+  try {
+    if (FileExists(chosenPath) &&
+        ShowMsg(QStringLiteral("上書き確認"), chosenPath + QStringLiteral("を上書きしますか？"), 24) != 6)
+      return {SaveOutcome::Cancelled, SaveFileStatusText(session.saveDbPath, fileSize(session.saveDbPath))};
+    session.saveDbPath = chosenPath;
+    // A stored file open in place is not copied onto itself.
+    if (session.dataState == 1 || !sameFile(session.curDbPath, session.saveDbPath))
+      copyDatabaseFile(session.curDbPath, session.saveDbPath);
+  } catch (...) {
+    return saveError(store::describeCurrentException(), session.saveDbPath);
+  }
+  return {SaveOutcome::Saved, SaveFileStatusText(session.saveDbPath, fileSize(session.saveDbPath))};
+}
