@@ -1,0 +1,429 @@
+#include "analyzer/browse/frmDataGrid.h"
+
+#include "analyzer/browse/log_grid_model.h"
+#include "analyzer/browse/view_conditions.h"
+#include "analyzer/shell/main_window_host.h"
+#include "analyzer/shell/twips.h"
+#include "analyzer/store/session.h"
+#include "common/settings_store.h"
+#include "common/show_msg.h"
+#include "common/text_utils.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kColWidthSection = QStringLiteral("ColWidth");
+const QString kHistorySection = QStringLiteral("TargetURL0");
+
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QPushButton* button(const QString& text, const QString& tip, QWidget* parent) {
+  auto* b = new QPushButton(text, parent);
+  b->setToolTip(tip);
+  b->setAutoDefault(false);
+  return b;
+}
+
+}  // namespace
+
+frmDataGrid::frmDataGrid(MainWindowHost& host, BrowseState& state, QWidget* parent)
+    : QWidget(parent), host_(host), state_(state) {
+  setWindowTitle(QStringLiteral("ログ内容一覧"));
+
+  OptPic = new QWidget(this);
+  auto* top = new QGridLayout(OptPic);
+  top->setContentsMargins(4, 2, 4, 2);
+  top->setVerticalSpacing(2);
+
+  Frame1 = new QGroupBox(QStringLiteral("表示内容"), OptPic);
+  auto* fl = new QHBoxLayout(Frame1);
+  fl->setContentsMargins(6, 0, 6, 2);
+  Check1 = new QCheckBox(QStringLiteral("選択情報のみ"), Frame1);
+  Check1->setChecked(true);
+  fl->addWidget(Check1);
+
+  cmdQ[0] = button(QStringLiteral("URL集計"), QStringLiteral("対象URLを指定して集計"), OptPic);
+  cmdQ[1] = button(QStringLiteral("ｸﾛｽ集計１"), QStringLiteral("対象URLと接続日時とのｸﾛｽ集計"), OptPic);
+  cmdQ[2] = button(QStringLiteral("時間帯集計"), QStringLiteral("時間別に集計"), OptPic);
+  cmdQ[3] = button(QStringLiteral("ｸﾛｽ集計２"), QStringLiteral("ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽと対象URLとのｸﾛｽ集計"), OptPic);
+  cmdPrn = button(QStringLiteral("出力"), QStringLiteral("画面印刷 ＆ ﾃｷｽﾄ出力"), OptPic);
+  cmdCancel = button(QStringLiteral("閉じる"), QStringLiteral("現在のﾌｫｰﾑを閉じる"), OptPic);
+  // The tally and output windows are not part of this program yet.
+  for (QPushButton* b : cmdQ) b->setEnabled(false);
+  cmdPrn->setEnabled(false);
+
+  Label1_1 = new QLabel(QStringLiteral("対象URL："), OptPic);
+  cmbTarget0 = new QComboBox(OptPic);
+  cmdSh = button(QStringLiteral("更　新"), QStringLiteral("現在の対象URLで再検索"), OptPic);
+  Label1_2 = new QLabel(QStringLiteral("指定URL："), OptPic);
+  cmbTarget1 = new QComboBox(OptPic);
+  cmbTarget1->setEditable(true);
+  cmbTarget1->setInsertPolicy(QComboBox::NoInsert);
+  cmbTarget1->setMinimumWidth(200);
+
+  top->addWidget(Frame1, 0, 0, 2, 1);
+  auto* row0 = new QHBoxLayout;
+  for (QPushButton* b : cmdQ) row0->addWidget(b);
+  row0->addWidget(cmdPrn);
+  row0->addWidget(cmdCancel);
+  row0->addStretch(1);
+  top->addLayout(row0, 0, 1);
+  auto* row1 = new QHBoxLayout;
+  row1->addWidget(Label1_1);
+  row1->addWidget(cmbTarget0);
+  row1->addWidget(cmdSh);
+  row1->addWidget(Label1_2);
+  row1->addWidget(cmbTarget1, 1);
+  top->addLayout(row1, 1, 1);
+  top->setColumnStretch(1, 1);
+
+  grdDataGrid = new QTableView(this);
+  model_ = new LogGridModel(this);
+  grdDataGrid->setModel(model_);
+  grdDataGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grdDataGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grdDataGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+  grdDataGrid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  grdDataGrid->setWordWrap(false);
+  grdDataGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  grdDataGrid->verticalHeader()->setDefaultSectionSize(grdDataGrid->fontMetrics().height() + 6);
+  grdDataGrid->verticalHeader()->hide();
+  grdDataGrid->horizontalHeader()->setSectionsClickable(true);
+  grdDataGrid->horizontalHeader()->setSortIndicatorShown(false);
+  grdDataGrid->horizontalHeader()->setDefaultSectionSize(120);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(OptPic);
+  layout->addWidget(grdDataGrid, 1);
+
+  // Load: the selectors and the history.
+  cmbTarget0->addItems(TargetUrlChoices());
+  cmbTarget0->setCurrentIndex(TargetAll);
+  cmbTarget1->addItems(ReadUrlHistory(SettingsStore::analyzer(), kHistorySection));
+  cmbTarget1->setCurrentIndex(-1);
+  cmbTarget1->setEditText(QString());
+  cmbTarget1->setToolTip(TargetUrlTip());
+  Label1_2->setEnabled(false);
+  cmbTarget1->setEnabled(false);
+
+  connect(Check1, &QCheckBox::toggled, this, [this] { GridResize(); });
+  for (int i = 0; i < 4; ++i) connect(cmdQ[i], &QPushButton::clicked, this, [this, i] { tallyClicked(i); });
+  connect(cmdPrn, &QPushButton::clicked, this, [this] { tallyClicked(4); });
+  connect(cmdCancel, &QPushButton::clicked, this, [this] {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+      sub->close();
+    else
+      close();
+  });
+  connect(cmbTarget0, &QComboBox::activated, this, &frmDataGrid::targetChosen);
+  connect(cmbTarget1, &QComboBox::activated, this, [this] { defaultArmed_ = true; });
+  connect(cmdSh, &QPushButton::clicked, this, &frmDataGrid::research);
+  connect(grdDataGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &frmDataGrid::sortByColumn);
+  connect(grdDataGrid->horizontalHeader(), &QHeaderView::sectionResized, this, &frmDataGrid::columnResized);
+  connect(model_, &LogGridModel::rowsKnown, this, &frmDataGrid::rowsKnown);
+  connect(model_, &LogGridModel::loadingFinished, this, &frmDataGrid::finished);
+  connect(model_, &LogGridModel::loadingFailed, this, [this](const QString& text) {
+    ShowMsg(windowTitle(), QStringLiteral("ｴﾗｰ:0 ") + text, 10);
+  });
+  if (QMdiArea* area = host_.mdiArea())
+    connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+      if (w && w->widget() == this && !closed_) lbDispUp();
+    });
+
+  for (QWidget* w : std::initializer_list<QWidget*>{grdDataGrid, Check1, cmbTarget0, cmbTarget1, cmdSh,
+                                                    cmdCancel, cmdPrn, cmdQ[0], cmdQ[1], cmdQ[2], cmdQ[3]})
+    w->installEventFilter(this);
+  if (cmbTarget1->lineEdit()) cmbTarget1->lineEdit()->installEventFilter(this);
+}
+
+frmDataGrid::~frmDataGrid() {
+  model_->clear();
+  if (db_) db_->close();
+}
+
+bool frmDataGrid::load() {
+  try {
+    db_ = db::Database::open(host_.session().curDbPath, db::OpenMode::ReadOnlyShared);
+  } catch (const db::DbError& e) {
+    ShowMsg(windowTitle(), QStringLiteral("Error:") + QString::number(e.code()) + u' ' + e.text(), 0);
+    return false;
+  }
+  return true;
+}
+
+void frmDataGrid::reportDbError(const QString& prefix, const QString& text, int code) {
+  ShowMsg(windowTitle(), prefix + QString::number(code) + u' ' + text, 0);
+}
+
+bool frmDataGrid::bindQuery(const QString& query) {
+  if (!db_) return false;
+  std::unique_ptr<db::RecordSet> rs;
+  try {
+    rs = db_->openRecordSet(query, db::RecordSetKind::Dynaset);
+  } catch (const db::DbError& e) {
+    reportDbError(QStringLiteral("ｴﾗｰ:"), e.text(), e.code());
+    return false;
+  }
+  query_ = query;
+  model_->setRecordSet(std::move(rs));
+  return true;
+}
+
+void frmDataGrid::completeCount() { model_->completeNow(); }
+
+void frmDataGrid::setFrameCaption(const QString& caption) { Frame1->setTitle(caption); }
+
+int frmDataGrid::kind() const { return ::GetQdat(windowTitle(), false).kind; }
+
+int frmDataGrid::GetQdat() {
+  const QdatResult r = ::GetQdat(windowTitle(), host_.normalAccessOnly());
+  if (r.kind == 0) return 0;
+  viewLabel_ = r.label;
+  rowCount_ = state_.viewQuery[r.kind].rowCount;
+  return r.kind;
+}
+
+bool frmDataGrid::isMinimizedWindow() const {
+  const QWidget* w = parentWidget() ? parentWidget() : this;
+  return w->isMinimized();
+}
+
+double frmDataGrid::dpi() const { return logicalDpiX(); }
+
+void frmDataGrid::GridResize() {
+  state_.curViewKind = GetQdat();
+  if (!isMinimizedWindow()) {
+    if (!colwRead_) ReadColw();
+    const int k = kind();
+    applyingWidths_ = true;
+    for (int i = 0; i < model_->columnCount(); ++i) applyColumn(i, k);
+    applyingWidths_ = false;
+  }
+  lbDispUp();
+  grdDataGrid->setFocus();
+}
+
+void frmDataGrid::applyColumn(int column, int k) {
+  const bool shown = ColumnShown(Check1->isChecked(), state_.fieldFlags, k, column);
+  grdDataGrid->setColumnHidden(column, !shown);
+  if (shown && column < int(colw_.size()) && colw_[column] > 0)
+    grdDataGrid->setColumnWidth(column, twipsToPixels(colw_[column], dpi()));
+}
+
+void frmDataGrid::lbDispUp() {
+  setWindowTitle(CaptionWithCount(windowTitle(), rowCount_));
+  const Session& s = host_.session();
+  host_.setStatusText(1, ListStatusText(PeriodLabel(s.periodFirst, s.periodLast), s.recordCount,
+                                        rowCount_, viewLabel_));
+}
+
+void frmDataGrid::ReadColw() {
+  const int n = model_->columnCount();
+  colw_.assign(n, 0);
+  sortDir_.assign(n, 0);
+  SettingsStore& st = SettingsStore::analyzer();
+  for (int i = 0; i < n; ++i)
+    colw_[i] = int(st.number(kColWidthSection, QStringLiteral("colw") + QString::number(i)));
+  colwRead_ = true;
+}
+
+void frmDataGrid::SaveColw() {
+  if (!colwRead_) return;  // never laid out: the stored widths are still the right ones
+  SettingsStore& st = SettingsStore::analyzer();
+  for (int i = 0; i < int(colw_.size()); ++i) {
+    const bool shown = i < model_->columnCount() && !grdDataGrid->isColumnHidden(i);
+    const int w = shown ? pixelsToTwips(grdDataGrid->columnWidth(i), dpi()) : colw_[i];
+    st.write(kColWidthSection, QStringLiteral("colw") + QString::number(i), qint64(w));
+  }
+}
+
+void frmDataGrid::columnResized(int column, int /*oldSize*/, int newSize) {
+  if (applyingWidths_ || newSize <= 0) return;
+  if (!colwRead_) ReadColw();
+  if (column < 0 || column >= int(colw_.size())) return;
+  // The visibility rule again, without undoing the width the user just gave.
+  const bool shown = ColumnShown(Check1->isChecked(), state_.fieldFlags, kind(), column);
+  if (!shown) {
+    applyingWidths_ = true;
+    grdDataGrid->setColumnHidden(column, true);
+    applyingWidths_ = false;
+    return;
+  }
+  colw_[column] = pixelsToTwips(newSize, dpi());
+}
+
+QStringList frmDataGrid::urlHistory() const {
+  QStringList h;
+  for (int i = 0; i < cmbTarget1->count(); ++i) h << cmbTarget1->itemText(i);
+  return h;
+}
+
+void frmDataGrid::cmbChk(const QString& entry) {
+  QStringList h = urlHistory();
+  if (!CmbChk(h, entry)) return;
+  const QString text = cmbTarget1->currentText();
+  cmbTarget1->clear();
+  cmbTarget1->addItems(h);
+  cmbTarget1->setCurrentIndex(-1);
+  cmbTarget1->setEditText(text);
+}
+
+void frmDataGrid::targetChosen(int index) {
+  const bool specified = index == TargetSpecified;
+  if (!specified) cmbTarget1->setEditText(QString());
+  Label1_2->setEnabled(specified);
+  cmbTarget1->setEnabled(specified);
+  if (specified) cmbTarget1->setFocus();
+  defaultArmed_ = true;
+}
+
+void frmDataGrid::research() {
+  WaitCursor wait;
+  const int k = GetQdat();
+  state_.curViewKind = k;
+  if (k == 0) return;
+  const Preferences& p = host_.session().prefs;
+  const TargetUrlCondition target =
+      BuildTargetUrlCondition(cmbTarget0->currentIndex(), cmbTarget1->currentText(), p.defaultDocs, p.homePageExts);
+  if (target.historyEntry) cmbChk(*target.historyEntry);
+  const QString query = ResearchQueryText(state_.viewQuery[k], target.condition);
+
+  for (;;) {
+    std::unique_ptr<db::RecordSet> rs;
+    QString error;
+    try {
+      if (!db_) throw db::DbError(QStringLiteral("データベースに接続していません。"));
+      rs = db_->openRecordSet(query, db::RecordSetKind::Dynaset);
+      query_ = query;
+      model_->setRecordSet(std::move(rs));
+      break;
+    } catch (const db::DbError& e) {
+      error = e.text();
+    }
+    const int answer = RunErrReport(error);
+    if (answer == ErrRetry) continue;
+    if (answer == ErrGiveUp) {
+      QMetaObject::invokeMethod(cmdCancel, &QPushButton::click, Qt::QueuedConnection);
+      return;
+    }
+    return;  // skipped or passed on: the window keeps the rows it shows
+  }
+  GridResize();
+}
+
+void frmDataGrid::sortByColumn(int column) {
+  const QString field = model_->fieldName(column);
+  if (field.isEmpty()) return;
+  const QString clause = SortClause(sortDir_, column, field, true);
+  {
+    WaitCursor wait;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const QString query = ReplaceOrderBy(query_, clause);
+    if (!bindQuery(query)) return;  // the "ｴﾗｰ:" box has been shown
+  }
+  GridResize();
+}
+
+void frmDataGrid::rowsKnown(qint64 rows) {
+  const int k = kind();
+  if (k == 0) return;
+  state_.viewQuery[k].rowCount = std::int32_t(std::min<qint64>(rows, INT32_MAX));
+  rowCount_ = state_.viewQuery[k].rowCount;
+  setWindowTitle(CaptionWithCount(windowTitle(), rowCount_));
+  QMdiArea* area = host_.mdiArea();
+  if (area && area->activeSubWindow() && area->activeSubWindow()->widget() == this) lbDispUp();
+}
+
+void frmDataGrid::finished(qint64 rows) {
+  rowsKnown(rows);
+  emit countFinished(rows);
+}
+
+void frmDataGrid::tallyClicked(int button) {
+  TallyRequestInfo& t = state_.tallyRequest;
+  t.button = button;
+  t.viewKind = GetQdat();
+  state_.curViewKind = t.viewKind;
+  t.targetChoice = cmbTarget0->currentIndex();
+  t.specifiedUrl = t.targetChoice == TargetSpecified ? cmbTarget1->currentText() : QString();
+}
+
+int frmDataGrid::rowsInView() const {
+  const int h = grdDataGrid->verticalHeader()->defaultSectionSize();
+  return h > 0 ? grdDataGrid->viewport()->height() / h : 0;
+}
+
+bool frmDataGrid::handleKey(int key) {
+  if (key == Qt::Key_Escape) {
+    state_.stopRequest = true;
+    return false;
+  }
+  if (!grdDataGrid->hasFocus()) return false;
+  const auto rows = GridKeyScroll(key, rowsInView());
+  if (!rows) return false;
+  QScrollBar* bar = grdDataGrid->verticalScrollBar();
+  bar->setValue(bar->value() + *rows);
+  return true;  // swallowed: the current cell stays where it is
+}
+
+bool frmDataGrid::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* ke = static_cast<QKeyEvent*>(event);
+    if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && defaultArmed_ &&
+        (watched == cmbTarget0 || watched == cmbTarget1 || watched == cmbTarget1->lineEdit())) {
+      research();
+      return true;
+    }
+    if (handleKey(ke->key())) return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+
+void frmDataGrid::closeEvent(QCloseEvent* event) {
+  if (closed_) {
+    event->accept();
+    return;
+  }
+  closed_ = true;
+  bool othersOpen = false;
+  if (QMdiArea* area = host_.mdiArea()) {
+    for (QMdiSubWindow* w : area->subWindowList()) {
+      if (w->widget() == this || !w->widget()) continue;
+      if (qobject_cast<frmDataGrid*>(w->widget()) && static_cast<frmDataGrid*>(w->widget())->isClosed()) continue;
+      if (!w->windowTitle().contains(QStringLiteral("Tavrin"))) othersOpen = true;
+    }
+  }
+  if (!othersOpen) host_.setStatusText(1, QStringLiteral("ｽﾃｰﾀｽ"));
+  SaveColw();
+  model_->clear();
+  if (db_) {
+    db_->close();
+    db_.reset();
+  }
+  WriteUrlHistory(SettingsStore::analyzer(), kHistorySection, urlHistory());
+  event->accept();
+}

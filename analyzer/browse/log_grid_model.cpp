@@ -1,0 +1,148 @@
+#include "analyzer/browse/log_grid_model.h"
+
+#include <QElapsedTimer>
+#include <climits>
+
+namespace {
+// Rows the cache keeps before it starts over; a screenful of rows is far below this.
+constexpr int kCacheRows = 2048;
+constexpr int kKeysPerStep = 20000;
+}  // namespace
+
+LogGridModel::LogGridModel(QObject* parent) : QAbstractTableModel(parent) {
+  timer_.setInterval(0);
+  connect(&timer_, &QTimer::timeout, this, &LogGridModel::collectChunk);
+}
+
+LogGridModel::~LogGridModel() = default;
+
+void LogGridModel::setRecordSet(std::unique_ptr<db::RecordSet> rs) {
+  timer_.stop();
+  beginResetModel();
+  rs_ = std::move(rs);
+  cache_.clear();
+  columns_ = rs_ ? rs_->fieldCount() : 0;
+  rows_ = rs_ ? rs_->recordCount() : 0;
+  endResetModel();
+  if (!rs_) return;
+  if (rs_->isComplete())
+    emit loadingFinished(rows_);
+  else
+    timer_.start();
+}
+
+bool LogGridModel::isComplete() const { return !rs_ || rs_->isComplete(); }
+
+void LogGridModel::completeNow() {
+  if (isComplete()) return;
+  timer_.stop();
+  try {
+    while (!rs_->fetchMoreKeys(INT_MAX / 2)) {
+    }
+  } catch (const db::DbError& e) {
+    publishRows();
+    emit loadingFailed(e.text());
+    return;
+  }
+  publishRows();
+  emit loadingFinished(rows_);
+}
+
+void LogGridModel::collectChunk() {
+  if (!rs_) {
+    timer_.stop();
+    return;
+  }
+  QElapsedTimer clock;
+  clock.start();
+  bool done = rs_->isComplete();
+  try {
+    while (!done && clock.elapsed() < budgetMs_) done = rs_->fetchMoreKeys(kKeysPerStep);
+  } catch (const db::DbError& e) {
+    timer_.stop();
+    publishRows();
+    emit loadingFailed(e.text());
+    return;
+  }
+  publishRows();
+  if (done) {
+    timer_.stop();
+    emit loadingFinished(rows_);
+  }
+}
+
+void LogGridModel::publishRows() {
+  const qint64 now = rs_ ? rs_->recordCount() : 0;
+  if (now <= rows_) return;
+  // A view cannot show more rows than an int counts; the count itself stays exact.
+  const qint64 shownBefore = std::min<qint64>(rows_, INT_MAX);
+  const qint64 shownNow = std::min<qint64>(now, INT_MAX);
+  if (shownNow > shownBefore) {
+    beginInsertRows(QModelIndex(), int(shownBefore), int(shownNow - 1));
+    rows_ = now;
+    endInsertRows();
+  } else {
+    rows_ = now;
+  }
+  emit rowsKnown(rows_);
+}
+
+QString LogGridModel::fieldName(int column) const {
+  return rs_ && column >= 0 && column < columns_ ? rs_->fieldName(column) : QString();
+}
+
+const QStringList* LogGridModel::row(int r) const {
+  if (!rs_ || r < 0 || r >= rows_) return nullptr;
+  auto it = cache_.constFind(r);
+  if (it != cache_.constEnd()) return &*it;
+  if (cache_.size() >= kCacheRows) cache_.clear();
+  QStringList texts;
+  texts.reserve(columns_);
+  try {
+    rs_->moveTo(r);
+    for (int c = 0; c < columns_; ++c) texts << rs_->text(c);
+  } catch (const db::DbError&) {
+    // A row that vanished or cannot be read shows empty rather than stopping the paint.
+    texts.clear();
+    for (int c = 0; c < columns_; ++c) texts << QString();
+  }
+  return &*cache_.insert(r, texts);
+}
+
+QString LogGridModel::cellText(int r, int column) const {
+  const QStringList* t = row(r);
+  return t && column >= 0 && column < t->size() ? t->at(column) : QString();
+}
+
+QVariant LogGridModel::cellValue(int r, int column) const {
+  if (!rs_ || r < 0 || r >= rows_ || column < 0 || column >= columns_) return {};
+  try {
+    rs_->moveTo(r);
+    return rs_->value(column);
+  } catch (const db::DbError&) {
+    return {};
+  }
+}
+
+int LogGridModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(std::min<qint64>(rows_, INT_MAX));
+}
+
+int LogGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_; }
+
+QVariant LogGridModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  if (role == Qt::DisplayRole) return cellText(index.row(), index.column());
+  if (role == Qt::TextAlignmentRole && rs_) {
+    const auto t = rs_->fieldType(index.column());
+    if (t == db::FieldType::Long || t == db::FieldType::Double)
+      return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+  }
+  return {};
+}
+
+QVariant LogGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole) return {};
+  if (orientation == Qt::Horizontal) return fieldName(section);
+  return {};
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The table model of a grid window over a dynaset result: it holds no row of its own
+// beyond a small cache of recently shown rows, asks the result for a row when the view
+// paints it, and takes the row keys of a large result in time-boxed chunks, so the first
+// rows show at once and the count follows.
+
+#include "platform/db/engine.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QStringList>
+#include <QTimer>
+#include <memory>
+
+class LogGridModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  explicit LogGridModel(QObject* parent = nullptr);
+  ~LogGridModel() override;
+
+  // Shows `rs` (nullptr: nothing). An incomplete dynaset goes on collecting its keys
+  // from the event loop; loadingFinished() tells when its count is final.
+  void setRecordSet(std::unique_ptr<db::RecordSet> rs);
+  db::RecordSet* recordSet() const { return rs_.get(); }
+  void clear() { setRecordSet(nullptr); }
+
+  bool isComplete() const;
+  // Collects every remaining key now.
+  void completeNow();
+  // Rows known so far (all of them once complete).
+  qint64 knownRows() const { return rows_; }
+
+  QString fieldName(int column) const;
+  QString cellText(int row, int column) const;
+  // The value of `column` in `row`, as stored.
+  QVariant cellValue(int row, int column) const;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+  // How long one chunk of key collection may keep the event loop (milliseconds).
+  void setChunkBudget(int ms) { budgetMs_ = ms; }
+
+ signals:
+  void rowsKnown(qint64 rows);       // more keys were collected
+  void loadingFinished(qint64 rows);  // the count is final
+  void loadingFailed(const QString& text);
+
+ private:
+  void collectChunk();
+  void publishRows();
+  const QStringList* row(int r) const;
+
+  std::unique_ptr<db::RecordSet> rs_;
+  qint64 rows_ = 0;
+  int columns_ = 0;
+  QTimer timer_;
+  int budgetMs_ = 40;
+  mutable QHash<int, QStringList> cache_;
+};
