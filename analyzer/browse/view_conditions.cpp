@@ -261,7 +261,7 @@ bool CmbChk(QStringList& history, const QString& entry) {
   return true;
 }
 
-QStringList ReadUrlHistory(SettingsStore& store, const QString& section) {
+QStringList ReadUrlHistory(const SettingsStore& store, const QString& section) {
   QStringList h;
   for (int i = 0; i < kUrlHistorySize; ++i) {
     const QString v = store.text(section, QStringLiteral("URL") + QString::number(i));

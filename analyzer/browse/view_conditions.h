@@ -75,7 +75,7 @@ QString ResearchQueryText(const ViewQueryEntry& view, const QString& targetCondi
 // The specified-URL history: newest first, at most ten, no two equal ignoring case.
 constexpr int kUrlHistorySize = 10;
 bool CmbChk(QStringList& history, const QString& entry);  // true when it changed
-QStringList ReadUrlHistory(SettingsStore& store, const QString& section);
+QStringList ReadUrlHistory(const SettingsStore& store, const QString& section);
 void WriteUrlHistory(SettingsStore& store, const QString& section, const QStringList& history);
 
 // --- sorting and keys -----------------------------------------------------------------

@@ -1,0 +1,133 @@
+#include "analyzer/browse/view_listing.h"
+
+#include "analyzer/browse/view_conditions.h"
+#include "common/settings_store.h"
+#include "platform/db/engine.h"
+
+namespace {
+
+QDate dayOf(const QVariant& v) {
+  if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
+  if (v.typeId() == QMetaType::QDate) return v.toDate();
+  const QString t = v.toString().left(10).replace(u'/', u'-');
+  return QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+}
+
+}  // namespace
+
+std::optional<QString> BuildViewListing(const ViewListingRequest& r, const SettingsStore& store,
+                                        db::Database& database, ViewListing& out) {
+  std::array<QString, 7> patterns;
+  if (r.patterns && r.kind != ViewSpecified) {
+    if (r.patterns->size() > 7) return QStringLiteral("ﾌﾟﾗｲﾍﾞｰﾄｱﾄﾞﾚｽは7つまで指定できます。");
+    for (int i = 0; i < r.patterns->size(); ++i) patterns[i] = r.patterns->at(i).trimmed();
+  } else {
+    for (int i = 0; i < 7; ++i)
+      patterns[i] = store.text(QStringLiteral("PrivateIP"), QStringLiteral("IP") + QString::number(i));
+  }
+
+  QString condition;
+  switch (r.kind) {
+    case ViewAll:
+      condition = AllAddressCondition(r.okOnly);
+      break;
+    case ViewPrivate: {
+      const auto c = PrivateAddressCondition(patterns, r.okOnly);
+      if (!c) return QStringLiteral("ﾌﾟﾗｲﾍﾞｰﾄｱﾄﾞﾚｽが未指定です。");
+      condition = *c;
+      break;
+    }
+    case ViewGlobal:
+      condition = GlobalAddressCondition(patterns, r.okOnly);
+      break;
+    case ViewSpecified: {
+      const QString t = (r.patterns && !r.patterns->isEmpty()
+                             ? r.patterns->first()
+                             : store.text(QStringLiteral("IPaddress"), QStringLiteral("SiteiIP")))
+                            .trimmed();
+      if (t.isEmpty()) return QStringLiteral("指定ｱﾄﾞﾚｽが空です。");
+      condition = SpecifiedAddressCondition(t, r.okOnly);
+      break;
+    }
+    case ViewErrors:
+      condition = AccessErrorCondition();
+      break;
+    default:
+      return QStringLiteral("表示の種類が不正です。");
+  }
+
+  QString period;
+  if (r.from || r.to || !r.weekdays.isEmpty()) {
+    QDate from = r.from.value_or(QDate()), to = r.to.value_or(QDate());
+    if (!from.isValid() || !to.isValid()) {
+      auto rs = database.openRecordSet(QStringLiteral("SELECT Min(接続日時), Max(接続日時) FROM WWW"));
+      if (!rs->eof()) {
+        if (!from.isValid()) from = dayOf(rs->value(0));
+        if (!to.isValid()) to = dayOf(rs->value(1));
+      }
+    }
+    if (!from.isValid() || !to.isValid()) return QStringLiteral("ログにﾃﾞｰﾀがありません。");
+    if (from > to) return QStringLiteral("終了日付は開始日付より前には設定できません。");
+    std::array<int, 8> flags{};
+    if (r.weekdays.isEmpty()) {
+      flags.fill(1);
+    } else {
+      for (int d : r.weekdays) {
+        if (d < 1 || d > 7) return QStringLiteral("曜日は1(日)から7(土)で指定してください。");
+        flags[d] = 1;
+      }
+    }
+    period = PeriodConditionText(from, to, flags);
+  }
+
+  const QString cond = JoinPeriod(condition, period);
+  if (r.target == TargetAll) {
+    out.query = ViewQueryText(cond);
+  } else {
+    QString url;
+    if (r.target == TargetSpecified) {
+      if (r.url) {
+        url = *r.url;
+      } else {
+        const QStringList history = ReadUrlHistory(store, QStringLiteral("TargetURL0"));
+        url = history.isEmpty() ? QString() : history.first();
+      }
+    }
+    const std::array<QString, 2> docs{store.text(QStringLiteral("Syukei"), QStringLiteral("DefHtml0")),
+                                      store.text(QStringLiteral("Syukei"), QStringLiteral("DefHtml1"))};
+    const TargetUrlCondition target =
+        BuildTargetUrlCondition(r.target, url, docs, store.text(QStringLiteral("Syukei"), QStringLiteral("HPc")));
+    out.query = ResearchQueryText(MakeViewQuery(cond), target.condition);
+  }
+
+  const auto flags = BuildFieldFlags(store.text(QStringLiteral("FieldItem"), QStringLiteral("RyakuField")));
+  out.columns.clear();
+  for (int i = 0; i < kLogColumnCount; ++i)
+    if (ColumnShown(true, flags, r.kind, i)) out.columns << i;
+  return std::nullopt;
+}
+
+QString CsvField(const QString& text) {
+  if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+    return text;
+  QString t = text;
+  t.replace(u'"', QStringLiteral("\"\""));
+  return u'"' + t + u'"';
+}
+
+qint64 WriteViewCsv(db::Database& database, const ViewListing& listing,
+                    const std::function<void(const QString&)>& write) {
+  auto rs = database.openRecordSet(listing.query, db::RecordSetKind::Dynaset);
+  QStringList fields;
+  for (int c : listing.columns) fields << CsvField(c < rs->fieldCount() ? rs->fieldName(c) : QString());
+  write(fields.join(u',') + QStringLiteral("\r\n"));
+  qint64 n = 0;
+  if (rs->recordCount() == 0 && rs->isComplete()) return 0;
+  for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+    fields.clear();
+    for (int c : listing.columns) fields << CsvField(c < rs->fieldCount() ? rs->text(c) : QString());
+    write(fields.join(u',') + QStringLiteral("\r\n"));
+    ++n;
+  }
+  return n;
+}
