@@ -1,2 +1,61 @@
+// tavrin-cli: the analyzer's import, merge and query for scripts and scheduled jobs.
+
+#include "analyzer/cli/commands.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
 #include <cstdio>
-int main() { std::puts("tavrin-cli"); return 0; }
+#include <cstring>
+
+namespace {
+
+const cli::Command kCommands[] = {
+    {"import", cli::runImport,
+     "import -o OUT.mdb [--filter-mode N] [--exclude EXTS] [--homepage EXTS] LOG...",
+     "Reads log files into a new database OUT.mdb. Refused files and rows that do not convert\n"
+     "      are skipped and reported on standard error (file, line and reason). --filter-mode:\n"
+     "      0 keep every line, 1 drop image files, 2 drop the extensions of --exclude,\n"
+     "      3 keep only the extensions of --homepage (default htm,html,asp,pl,cgi);\n"
+     "      EXTS is a comma-separated list without dots."},
+    {"merge", cli::runMerge, "merge -o OUT.mdb DB...",
+     "Joins the rows of several databases into a new database OUT.mdb; files that are not\n"
+     "      the analyzer's databases are skipped and reported."},
+    {"query", cli::runQuery, "query [--cp932] DB QUERY",
+     "Runs one query in the analyzer's query language on DB (opened read-only) and prints\n"
+     "      the result as CSV with a heading line: UTF-8, or the Japanese Windows code page\n"
+     "      with --cp932."},
+};
+
+void help(std::FILE* out) {
+  std::fputs("usage: tavrin-cli COMMAND [ARGUMENTS]\n\ncommands:\n", out);
+  for (const auto& c : kCommands) std::fprintf(out, "  %s\n      %s\n", c.usage, c.summary);
+  std::fputs("\nexit status: 0 done, 1 nothing could be done, 2 usage error\n", out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QStringList args = app.arguments().mid(1);
+  if (args.isEmpty()) {
+    help(stderr);
+    return cli::ExitUsage;
+  }
+  const QString name = args.takeFirst();
+  if (name == QStringLiteral("--help") || name == QStringLiteral("-h") || name == QStringLiteral("help")) {
+    help(stdout);
+    return cli::ExitOk;
+  }
+  for (const auto& c : kCommands) {
+    if (name != QLatin1String(c.name)) continue;
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+      std::printf("usage: tavrin-cli %s\n      %s\n", c.usage, c.summary);
+      return cli::ExitOk;
+    }
+    return c.run(args);
+  }
+  cli::complain(QStringLiteral("unknown command ") + name);
+  help(stderr);
+  return cli::ExitUsage;
+}

@@ -35,8 +35,8 @@ QString rowPlace(const QString& path, std::int64_t lineNo) {
 }
 
 // Fills the appender with the values of one taken line; on a value that does not
-// convert returns the reason.
-std::optional<QString> bindRow(db::RowAppender& app, const store::LogItem& item, bool ascii) {
+// convert returns the reason. `when` holds the converted 接続日時 until the row is appended.
+std::optional<QString> bindRow(db::RowAppender& app, const store::LogItem& item, bool ascii, char (&when)[19]) {
   using namespace store;
   const auto text = [&](int col, std::string_view field, int max) {
     const std::string_view cut = cutBytes(field, max);
@@ -45,7 +45,6 @@ std::optional<QString> bindRow(db::RowAppender& app, const store::LogItem& item,
     else
       app.bindText(col, cp932::decode(cut));
   };
-  char when[19];
   if (!convertDateTime(item.field[2], item.field[3], when))
     return QStringLiteral("日付・時刻を変換できません（") + shortValue(item.field[2]) + QStringLiteral(" ") +
            shortValue(item.field[3]) + QStringLiteral("）");
@@ -159,6 +158,7 @@ RunResult ImportLogs(Session& session, const QString& dbPath, const QStringList&
   const store::UrlFilter filter(session.prefs.notExtFlg, session.notExtList);
   const int n = int(files.size());
   store::LogItem item;
+  char when[19];
   store::LineReader reader;
   QElapsedTimer clock;
   clock.start();
@@ -223,7 +223,7 @@ RunResult ImportLogs(Session& session, const QString& dbPath, const QStringList&
       bool stored = false;
       for (;;) {
         std::optional<StepError> failure;
-        if (auto why = bindRow(*out.appender, item, ascii)) {
+        if (auto why = bindRow(*out.appender, item, ascii, when)) {
           failure = StepError{rowPlace(path, reader.lineNumber()) + *why, 13};
         } else {
           try {

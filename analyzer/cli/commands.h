@@ -1,0 +1,25 @@
+#pragma once
+// The subcommands of tavrin-cli. Each takes the arguments after its name and returns the
+// exit status: 0 success, 1 nothing could be done, 2 a usage error.
+
+#include <QStringList>
+
+namespace cli {
+
+enum Exit { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
+
+struct Command {
+  const char* name;
+  int (*run)(const QStringList& args);
+  const char* usage;    // one line: the command and its arguments
+  const char* summary;  // what it does
+};
+
+int runImport(const QStringList& args);
+int runMerge(const QStringList& args);
+int runQuery(const QStringList& args);
+
+// Writes one line to standard error, prefixed with the program's name.
+void complain(const QString& text);
+
+}  // namespace cli
