@@ -1,0 +1,577 @@
+#include "analyzer/shell/frmMain.h"
+
+#include "analyzer/browse/view_controller_gui.h"
+#include "analyzer/options/env_reset.h"
+#include "analyzer/shell/PrgFrm.h"
+#include "analyzer/shell/frmAbout.h"
+#include "analyzer/shell/main_commands.h"
+#include "analyzer/shell/main_settings.h"
+#include "analyzer/shell/startup.h"
+#include "analyzer/shell/status_texts.h"
+#include "analyzer/shell/twips.h"
+#include "analyzer/store/stored_db.h"
+#include "common/settings_store.h"
+#include "common/show_msg.h"
+#include "platform/ui/prompter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+namespace {
+
+const QString kLogFilter = QStringLiteral(
+    "ﾛｸﾞﾌｧｲﾙ型式 (*.log)|*.log|IIS4-ﾛｸﾞﾌｧｲﾙ型式 (*.log*)|*.log*|全ての型式 (*.*)|*.*");
+const QString kMdbFilter = QStringLiteral("Access形式 (*.mdb)|*.mdb");
+
+// The pattern offered as the initial name for a filter position (1-based).
+QString logPatternOf(int position) {
+  switch (position) {
+    case 2: return QStringLiteral("*.log*");
+    case 3: return QStringLiteral("*.*");
+    default: return QStringLiteral("*.log");
+  }
+}
+
+struct ViewButton {
+  const char* caption;
+  const char* tip;
+};
+const ViewButton kViewButtons[6] = {
+    {"全ｱﾄﾞﾚｽ", "全ｱﾄﾞﾚｽのﾛｸﾞを表示"},
+    {"ﾌﾟﾗｲﾍﾞｰﾄ", "ﾌﾟﾗｲﾍﾞｰﾄｱﾄﾞﾚｽのみﾛｸﾞ表示"},
+    {"ｸﾞﾛｰﾊﾞﾙ", "ｸﾞﾛｰﾊﾞﾙｱﾄﾞﾚｽのみﾛｸﾞ表示"},
+    {"指定ｱﾄﾞﾚｽ", "指定ｱﾄﾞﾚｽのみﾛｸﾞ表示"},
+    {"ｱｸｾｽｴﾗｰ", "ｱｸｾｽｴﾗｰのあるﾛｸﾞ表示"},
+    {"期間指定", "表示期間を指定"},
+};
+
+// Menu items that follow the view commands' enabled state.
+const char* const kViewItems[] = {"mnuViewNormalOnly", "mnuViewAll",    "mnuViewSpecified",
+                                  "mnuViewErrors",     "mnuViewPeriod", "mnuViewGlobal",
+                                  "mnuViewPrivate"};
+
+class BusyPointer {
+ public:
+  BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+frmMain::frmMain(Session session, QWidget* parent)
+    : QMainWindow(parent), session_(std::move(session)) {
+  setObjectName(QStringLiteral("frmMain"));
+  setWindowTitle(MainCaption(false));
+  setWindowIcon(QIcon(QStringLiteral(":/icons/open.png")));
+  programEnd_ = [this] {
+    // Ends the event loop; nothing of the exit steps runs.
+    QCoreApplication::exit(0);
+  };
+  openUrl_ = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+
+  mdi_ = new QMdiArea(this);
+  mdi_->setObjectName(QStringLiteral("MDIForm"));
+  mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setCentralWidget(mdi_);
+
+  applyPlacement();
+  readSettings();
+  buildMenus();
+  ToolMake();
+  buildStatusBar();
+  views_ = std::make_unique<ViewController>(*this, browse_, this);
+
+  setStatusText(2, NoSaveFileText());
+  session_.dataState = 0;
+}
+
+frmMain::~frmMain() {
+  // Children that refer to the view controller go first.
+  if (mdi_) {
+    for (QMdiSubWindow* w : mdi_->subWindowList()) delete w;
+  }
+  views_.reset();
+}
+
+void frmMain::applyPlacement() {
+  const QScreen* sc = screen() ? screen() : QGuiApplication::primaryScreen();
+  const double dpiX = sc ? sc->logicalDotsPerInchX() : 96.0;
+  const double dpiY = sc ? sc->logicalDotsPerInchY() : 96.0;
+  const MainPlacement p = ReadPlacement(SettingsStore::analyzer());
+  switch (p.kind) {
+    case MainPlacement::Restore:
+      move(twipsToPixels(p.twips.x(), dpiX), twipsToPixels(p.twips.y(), dpiY));
+      resize(twipsToPixels(p.twips.width(), dpiX), twipsToPixels(p.twips.height(), dpiY));
+      break;
+    case MainPlacement::Maximized:
+      resize(twipsToPixels(kDesignedWidthTw, dpiX), twipsToPixels(kDesignedHeightTw, dpiY));
+      startMaximized_ = true;
+      break;
+    case MainPlacement::Designed:
+      resize(twipsToPixels(p.twips.width(), dpiX), twipsToPixels(p.twips.height(), dpiY));
+      break;
+  }
+}
+
+void frmMain::readSettings() { LoadMainSettings(SettingsStore::analyzer(), session_); }
+
+void frmMain::showAtStart() {
+  if (startMaximized_)
+    showMaximized();
+  else
+    show();
+}
+
+QAction* frmMain::addItem(QMenu* menu, const QString& name, const QString& text, void (frmMain::*slot)()) {
+  auto* a = new QAction(text, this);
+  a->setObjectName(name);
+  if (slot) connect(a, &QAction::triggered, this, slot);
+  menu->addAction(a);
+  return a;
+}
+
+QAction* frmMain::menuItem(const QString& name) const { return findChild<QAction*>(name); }
+
+QAction* frmMain::toolButton(const QString& key) const {
+  return findChild<QAction*>(QStringLiteral("tb_") + key);
+}
+
+void frmMain::buildMenus() {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+  file->setObjectName(QStringLiteral("mnuFile"));
+  QAction* open = addItem(file, QStringLiteral("mnuFileOpen"), QStringLiteral("log形式ﾌｧｲﾙを開く(&O)"));
+  open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  connect(open, &QAction::triggered, this, [this] { LogOpen(0); });
+  QAction* open2 = addItem(file, QStringLiteral("mnuFileOpen2"), QStringLiteral("mdb形式ﾌｧｲﾙを開く(&M)"));
+  connect(open2, &QAction::triggered, this, [this] { MdbOpen(0); });
+  file->addSeparator();
+  QAction* save = addItem(file, QStringLiteral("mnuFileSave"), QStringLiteral("上書き保存(&S)"), &frmMain::SaveCommand);
+  save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  addItem(file, QStringLiteral("mnuFileSaveAs"), QStringLiteral("名前を付けて保存(&A)..."), &frmMain::SaveAsCommand);
+  file->addSeparator();
+  addItem(file, QStringLiteral("mnuFileExit"), QStringLiteral("終了(&X)"), nullptr);
+  connect(menuItem(QStringLiteral("mnuFileExit")), &QAction::triggered, this, &QWidget::close);
+
+  QMenu* view = menuBar()->addMenu(QStringLiteral("表示(&V)"));
+  view->setObjectName(QStringLiteral("mnuView"));
+  const char* viewNames[5] = {"mnuViewAll", "mnuViewPrivate", "mnuViewGlobal", "mnuViewSpecified", "mnuViewErrors"};
+  const char* viewTexts[5] = {"全ｱﾄﾞﾚｽ(&A)", "ﾌﾟﾗｲﾍﾞｰﾄｱﾄﾞﾚｽ(&P)", "ｸﾞﾛｰﾊﾞﾙｱﾄﾞﾚｽ(&G)", "指定ｱﾄﾞﾚｽ(&T)",
+                              "ｱｸｾｽｴﾗｰ(&E)"};
+  for (int i = 0; i < 5; ++i) {
+    QAction* a = addItem(view, QString::fromUtf8(viewNames[i]), QString::fromUtf8(viewTexts[i]));
+    connect(a, &QAction::triggered, this, [this, i] { ToolCmdClick(i); });
+  }
+  view->addSeparator();
+  QAction* period = addItem(view, QStringLiteral("mnuViewPeriod"), QStringLiteral("期間指定(&D)"));
+  connect(period, &QAction::triggered, this, [this] { ToolCmdClick(5); });
+  QAction* normal = addItem(view, QStringLiteral("mnuViewNormalOnly"), QStringLiteral("正常ｱｸｾｽ分のみ対象(&O)"));
+  connect(normal, &QAction::triggered, this, [this] {
+    if (Check1) Check1->toggle();
+  });
+  view->addSeparator();
+  QAction* tb = addItem(view, QStringLiteral("mnuViewToolbar"), QStringLiteral("ﾂｰﾙ ﾊﾞｰ(&T)"));
+  tb->setCheckable(true);
+  tb->setChecked(true);
+  connect(tb, &QAction::toggled, this, [this](bool on) {
+    if (tbToolBar) tbToolBar->setVisible(on);
+  });
+  QAction* sb = addItem(view, QStringLiteral("mnuViewStatusBar"), QStringLiteral("ｽﾃｰﾀｽ ﾊﾞｰ(&B)"));
+  sb->setCheckable(true);
+  sb->setChecked(true);
+  connect(sb, &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
+
+  QMenu* opt = menuBar()->addMenu(QStringLiteral("設定(&O)"));
+  opt->setObjectName(QStringLiteral("mnuOption"));
+  // The option windows come with their own commands; until then the items stay off.
+  addItem(opt, QStringLiteral("mnuOptDisplay"), QStringLiteral("表示ｵﾌﾟｼｮﾝ(&D)"))->setEnabled(false);
+  addItem(opt, QStringLiteral("mnuOptTally"), QStringLiteral("集計ｵﾌﾟｼｮﾝ(&C)"))->setEnabled(false);
+  opt->addSeparator();
+  QAction* back = addItem(opt, QStringLiteral("mnuOptEraseBack"), QStringLiteral("画面印刷で背景色を消す(&B)"));
+  back->setCheckable(true);
+  back->setChecked(session_.prefs.prnBackC == 1);
+  connect(back, &QAction::toggled, this, [this](bool on) { session_.prefs.prnBackC = on ? 1 : 0; });
+  opt->addSeparator();
+  addItem(opt, QStringLiteral("mnuOptReset"), QStringLiteral("環境初期化(&N)"), &frmMain::EnvironmentReset);
+
+  QMenu* tools = menuBar()->addMenu(QStringLiteral("ﾂｰﾙ(&T)"));
+  tools->setObjectName(QStringLiteral("mnuTool"));
+  addItem(tools, QStringLiteral("mnuToolConvert"), QStringLiteral("Tavrin Convert(&C)"), &frmMain::ConverterCommand);
+  tools->addSeparator();
+  addItem(tools, QStringLiteral("mnuToolPing"), QStringLiteral("Ping(&P)"))->setEnabled(false);
+  addItem(tools, QStringLiteral("mnuToolTracert"), QStringLiteral("Tracert(&T)"))->setEnabled(false);
+
+  windowMenu_ = menuBar()->addMenu(QStringLiteral("ｳｨﾝﾄﾞｳ(&W)"));
+  windowMenu_->setObjectName(QStringLiteral("mnuWindow"));
+  const char* arrangeNames[4] = {"mnuWindowCascade", "mnuWindowTileH", "mnuWindowTileV", "mnuWindowIcons"};
+  const char* arrangeTexts[4] = {"重ねて表示(&C)", "上下に並べて表示(&H)", "左右に並べて表示(&V)", "ｱｲｺﾝの整列(&A)"};
+  for (int i = 0; i < 4; ++i) {
+    QAction* a = addItem(windowMenu_, QString::fromUtf8(arrangeNames[i]), QString::fromUtf8(arrangeTexts[i]));
+    connect(a, &QAction::triggered, this, [this, i] { arrange(i); });
+  }
+  connect(windowMenu_, &QMenu::aboutToShow, this, &frmMain::fillWindowMenu);
+
+  QMenu* help = menuBar()->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
+  help->setObjectName(QStringLiteral("mnuHelp"));
+  addItem(help, QStringLiteral("mnuHelpGuide"), QStringLiteral("操作ｶﾞｲﾄﾞ(&G)..."), &frmMain::HelpCommand);
+  help->addSeparator();
+  addItem(help, QStringLiteral("mnuHelpAbout"), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&A)..."), &frmMain::AboutCommand);
+
+  for (const char* name : kViewItems) menuItem(QString::fromUtf8(name))->setEnabled(false);
+}
+
+void frmMain::ToolMake() {
+  const QScreen* sc = screen() ? screen() : QGuiApplication::primaryScreen();
+  const double dpi = sc ? sc->logicalDotsPerInchX() : 96.0;
+
+  tbToolBar = addToolBar(QStringLiteral("tbToolBar"));
+  tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
+  tbToolBar->setMovable(false);
+  tbToolBar->setIconSize(QSize(24, 24));
+  const auto button = [&](const QString& key, const QString& tip, QAction* item) {
+    auto* a = new QAction(QIcon(QStringLiteral(":/icons/") + key + QStringLiteral(".png")), tip, this);
+    a->setObjectName(QStringLiteral("tb_") + key);
+    a->setToolTip(tip);
+    a->setStatusTip(tip);
+    // A button does what its menu item does, and is enabled with it.
+    connect(a, &QAction::triggered, item, &QAction::trigger);
+    connect(item, &QAction::enabledChanged, a, &QAction::setEnabled);
+    a->setEnabled(item->isEnabled());
+    tbToolBar->addAction(a);
+    return a;
+  };
+  button(QStringLiteral("open"), QStringLiteral("log形式ﾌｧｲﾙを開く"), menuItem(QStringLiteral("mnuFileOpen")));
+  button(QStringLiteral("open2"), QStringLiteral("mdb形式ﾌｧｲﾙを開く"), menuItem(QStringLiteral("mnuFileOpen2")));
+  button(QStringLiteral("save"), QStringLiteral("上書き保存"), menuItem(QStringLiteral("mnuFileSave")));
+  setSaveEnabled(false);
+  tbToolBar->addSeparator();
+  button(QStringLiteral("convert"), QStringLiteral("ﾛｸﾞ変換"), menuItem(QStringLiteral("mnuToolConvert")));
+  if (!ConverterPresent(session_.appDir)) menuItem(QStringLiteral("mnuToolConvert"))->setEnabled(false);
+  tbToolBar->addSeparator();
+
+  const int viewWidth = twipsToPixels(1032, dpi);
+  for (int i = 0; i < 6; ++i) {
+    if (i == 5) tbToolBar->addSeparator();
+    auto* b = new QPushButton(QString::fromUtf8(kViewButtons[i].caption), tbToolBar);
+    b->setObjectName(QStringLiteral("ToolCmd%1").arg(i));
+    b->setToolTip(QString::fromUtf8(kViewButtons[i].tip));
+    b->setStatusTip(QString::fromUtf8(kViewButtons[i].tip));
+    b->setFixedWidth(viewWidth);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setEnabled(false);
+    connect(b, &QPushButton::clicked, this, [this, i] { ToolCmdClick(i); });
+    tbToolBar->addWidget(b);
+    ToolCmd[size_t(i)] = b;
+  }
+  tbToolBar->addSeparator();
+  Check1 = new QCheckBox(QStringLiteral("正常ｱｸｾｽ分のみ対象"), tbToolBar);
+  Check1->setObjectName(QStringLiteral("Check1"));
+  Check1->setFixedWidth(twipsToPixels(2175, dpi));
+  Check1->setFocusPolicy(Qt::NoFocus);
+  Check1->setChecked(session_.prefs.accessViewFlg == 1);
+  Check1->setEnabled(false);
+  connect(Check1, &QCheckBox::toggled, this, &frmMain::check1Changed);
+  tbToolBar->addWidget(Check1);
+}
+
+void frmMain::buildStatusBar() {
+  QStatusBar* sb = statusBar();
+  sb->setObjectName(QStringLiteral("sbStatusBar"));
+  sb->setSizeGripEnabled(true);
+  for (size_t i = 0; i < panels_.size(); ++i) {
+    auto* l = new QLabel(this);
+    l->setObjectName(QStringLiteral("sbPanel%1").arg(i + 1));
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    l->setContentsMargins(4, 0, 4, 0);
+    panels_[i] = l;
+  }
+  panels_[0]->setText(DesignedStatusText());
+  sb->addWidget(panels_[0], 1);
+  sb->addPermanentWidget(panels_[1]);
+  sb->addPermanentWidget(panels_[2]);
+  sb->addPermanentWidget(panels_[3]);
+
+  clock_ = new QTimer(this);
+  clock_->setTimerType(Qt::PreciseTimer);
+  clock_->setSingleShot(true);
+  connect(clock_, &QTimer::timeout, this, &frmMain::updateClock);
+  updateClock();
+}
+
+void frmMain::updateClock() {
+  const QDateTime now = QDateTime::currentDateTime();
+  panels_[2]->setText(now.toString(QStringLiteral("yyyy/MM/dd")));
+  panels_[3]->setText(now.toString(QStringLiteral("H:mm")));
+  // Just after the next second boundary.
+  clock_->start(1000 - now.time().msec() + 5);
+}
+
+QString frmMain::caption() const { return windowTitle(); }
+
+void frmMain::setCaption(const QString& caption) { setWindowTitle(caption); }
+
+void frmMain::setStatusText(int panel, const QString& text) {
+  if (panel >= 1 && panel <= 4) panels_[size_t(panel - 1)]->setText(text);
+}
+
+QString frmMain::statusText(int panel) const {
+  if (panel >= 1 && panel <= 4) return panels_[size_t(panel - 1)]->text();
+  return QString();
+}
+
+void frmMain::toolOn(bool enabled) {
+  for (QPushButton* b : ToolCmd) b->setEnabled(enabled);
+  Check1->setEnabled(enabled);
+  for (const char* name : kViewItems) menuItem(QString::fromUtf8(name))->setEnabled(enabled);
+}
+
+bool frmMain::viewCommandsEnabled() const { return ToolCmd[0]->isEnabled(); }
+
+bool frmMain::normalAccessOnly() const { return Check1->isChecked(); }
+
+void frmMain::setSaveEnabled(bool enabled) {
+  menuItem(QStringLiteral("mnuFileSave"))->setEnabled(enabled);
+  menuItem(QStringLiteral("mnuFileSaveAs"))->setEnabled(enabled);
+}
+
+void frmMain::check1Changed(bool checked) {
+  session_.prefs.accessViewFlg = checked ? 1 : 0;
+  if (views_) views_->normalAccessOnlyChanged();
+}
+
+// --- opening files -----------------------------------------------------------------
+
+void frmMain::openCommandLine(const QStringList& arguments) {
+  switch (ReadCmdLine(session_, arguments)) {
+    case 1: LogOpen(1); break;
+    case 2: MdbOpen(1); break;
+    default:
+      if (session_.prefs.openFlg == 1) LogOpen(0);
+      break;
+  }
+}
+
+void frmMain::unloadChildren(bool lastFirst) {
+  QList<QMdiSubWindow*> list = mdi_->subWindowList(QMdiArea::CreationOrder);
+  if (lastFirst) std::reverse(list.begin(), list.end());
+  for (QMdiSubWindow* w : list) {
+    QPointer<QMdiSubWindow> p(w);
+    p->close();  // each window runs its own unload steps
+    if (p) delete p.data();
+  }
+}
+
+bool frmMain::closeCurrentWork() {
+  if (mdi_->subWindowList().isEmpty()) return true;
+  if (ShowMsg(QStringLiteral("確認"), QStringLiteral("現在作業中のﾃﾞｰﾀを閉じます。"), 21) != ui::ButtonOk)
+    return false;
+  unloadChildren(true);
+  return true;
+}
+
+void frmMain::runOpen(OpenOutcome (*run)(Session&, ImportObserver&)) {
+  OpenOutcome o;
+  {
+    PrgFrm progress(this);
+    setEnabled(false);
+    o = run(session_, progress);
+    progress.end();
+    setEnabled(true);
+  }
+  switch (o.kind) {
+    case OpenOutcome::Ignored:
+      return;
+    case OpenOutcome::Stopped:
+      toolOn(false);
+      return;
+    case OpenOutcome::Aborted:
+      close();
+      return;
+    case OpenOutcome::Failed:
+      // The command line gets the same box: a failure must not pass unseen.
+      ShowMsg(QStringLiteral("ｵｰﾌﾟﾝｴﾗｰ"), OpenErrorText(o.description, o.errorCode), 10);
+      return;
+    case OpenOutcome::Opened:
+      break;
+  }
+  ToolCmdClick(0);
+  setSaveEnabled(true);
+  setCaption(MainCaption(true));
+  setStatusText(2, o.statusText2);
+  if (!o.statusText1.isEmpty()) setStatusText(1, o.statusText1);
+}
+
+void frmMain::LogOpen(int mode) {
+  if (!closeCurrentWork()) return;
+  views_->resetPeriod();
+  if (mode == 0) {
+    Preferences& p = session_.prefs;
+    ui::FileDialogRequest req;
+    req.title = QStringLiteral("log形式ﾌｧｲﾙを開く");
+    req.filter = kLogFilter;
+    req.filterIndex = p.fileTypInd + 1;
+    req.initialPath = p.dataPath + logPatternOf(req.filterIndex);
+    req.multiSelect = true;
+    const OpenDialogPick pick = TakeOpenDialogResult(ui::prompter().openFiles(req));
+    if (!pick.taken) return;
+    p.fileTypInd = pick.fileTypInd;
+    p.dataPath = pick.folder;
+    session_.cmdFiles = pick.files;
+  }
+  runOpen(&LogOpenRun);
+}
+
+void frmMain::MdbOpen(int mode) {
+  if (!closeCurrentWork()) return;
+  views_->resetPeriod();
+  if (mode == 0) {
+    ui::FileDialogRequest req;
+    req.title = QStringLiteral("mdb形式ﾌｧｲﾙを開く");
+    req.filter = kMdbFilter;
+    req.filterIndex = 1;
+    req.initialPath = session_.prefs.dataPath2 + QStringLiteral("*.mdb");
+    req.multiSelect = true;
+    const OpenDialogPick pick = TakeOpenDialogResult(ui::prompter().openFiles(req));
+    if (!pick.taken) return;
+    session_.prefs.dataPath2 = pick.folder;
+    session_.cmdFiles = pick.files;
+  }
+  runOpen(&MdbOpenRun);
+}
+
+void frmMain::SaveCommand() {
+  SaveOutcome o;
+  {
+    BusyPointer busy;
+    o = SaveDb(session_);
+  }
+  setStatusText(2, o.statusText2);
+}
+
+void frmMain::SaveAsCommand() {
+  ui::FileDialogRequest req;
+  req.title = QStringLiteral("名前を付けて保存");
+  req.filter = kMdbFilter;
+  req.filterIndex = 1;
+  req.initialPath = session_.saveDbPath;
+  const ui::FileDialogResult r = ui::prompter().saveFile(req);
+  if (r.cancelled || r.paths.isEmpty() || r.paths.first().isEmpty()) return;
+  const SaveOutcome o = SaveDbAs(session_, r.paths.first());
+  setStatusText(2, o.statusText2);
+}
+
+// --- other commands ----------------------------------------------------------------
+
+void frmMain::ToolCmdClick(int index) {
+  if (index >= 0 && index < 5)
+    views_->openView(index + 1);
+  else if (index == 5)
+    views_->openPeriodWindow();
+}
+
+void frmMain::EnvironmentReset() {
+  if (!ResetEnvironment(SettingsStore::analyzer())) return;
+  endedWithoutUnload_ = true;
+  programEnd_();
+}
+
+void frmMain::HelpCommand() { ShowHelp(session_.appDir, openUrl_); }
+
+void frmMain::AboutCommand() {
+  frmAbout about(this);
+  about.exec();
+}
+
+void frmMain::ConverterCommand() { StartConverter(session_.appDir); }
+
+// --- window menu -------------------------------------------------------------------
+
+void frmMain::fillWindowMenu() {
+  const QList<QAction*> actions = windowMenu_->actions();
+  for (int i = 4; i < actions.size(); ++i) {
+    windowMenu_->removeAction(actions[i]);
+    if (actions[i]->parent() == windowMenu_) delete actions[i];
+  }
+  const QList<QMdiSubWindow*> list = mdi_->subWindowList(QMdiArea::CreationOrder);
+  if (list.isEmpty()) return;
+  windowMenu_->addSeparator();
+  int n = 0;
+  for (QMdiSubWindow* w : list) {
+    ++n;
+    QAction* a = windowMenu_->addAction(
+        (n < 10 ? QStringLiteral("&%1 ").arg(n) : QStringLiteral("%1 ").arg(n)) + w->windowTitle());
+    a->setCheckable(true);
+    a->setChecked(w == mdi_->activeSubWindow());
+    QPointer<QMdiSubWindow> p(w);
+    connect(a, &QAction::triggered, this, [this, p] {
+      if (!p) return;
+      if (p->isMinimized()) p->showNormal();
+      mdi_->setActiveSubWindow(p);
+    });
+  }
+}
+
+void frmMain::arrange(int how) {
+  if (how == 0) {
+    mdi_->cascadeSubWindows();
+    return;
+  }
+  const QRect area = mdi_->viewport()->rect();
+  QList<QMdiSubWindow*> open, icons;
+  for (QMdiSubWindow* w : mdi_->subWindowList(QMdiArea::CreationOrder)) {
+    if (!w->isVisible()) continue;
+    (w->isMinimized() ? icons : open) << w;
+  }
+  if (how == 1 || how == 2) {
+    const QList<QRect> rects = TileRects(int(open.size()), area, how == 2);
+    for (int i = 0; i < open.size(); ++i) {
+      if (open[i]->isMaximized()) open[i]->showNormal();
+      open[i]->setGeometry(rects[i]);
+    }
+  } else if (how == 3 && !icons.isEmpty()) {
+    const QList<QRect> rects = IconRects(int(icons.size()), area, icons.first()->size());
+    for (int i = 0; i < icons.size(); ++i) icons[i]->move(rects[i].topLeft());
+  }
+}
+
+// --- exit --------------------------------------------------------------------------
+
+int frmMain::winState() const {
+  if (isMinimized()) return WinMinimized;
+  if (isMaximized()) return WinMaximized;
+  return WinNormal;
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+  if (unloaded_) {
+    event->accept();
+    return;
+  }
+  unloaded_ = true;
+  unloadChildren(false);
+
+  const QScreen* sc = screen() ? screen() : QGuiApplication::primaryScreen();
+  const double dpiX = sc ? sc->logicalDotsPerInchX() : 96.0;
+  const double dpiY = sc ? sc->logicalDotsPerInchY() : 96.0;
+  const QRect twips(pixelsToTwips(pos().x(), dpiX), pixelsToTwips(pos().y(), dpiY),
+                    pixelsToTwips(width(), dpiX), pixelsToTwips(height(), dpiY));
+  SaveMainSettings(SettingsStore::analyzer(), session_, winState(), twips);
+  DeleteWorkDb(session_);
+  event->accept();
+}
