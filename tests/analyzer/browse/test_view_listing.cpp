@@ -1,0 +1,130 @@
+#include "analyzer/browse/view_conditions.h"
+#include "analyzer/browse/view_listing.h"
+#include "analyzer/browse/view_span.h"
+#include "common/settings_store.h"
+#include "tests/analyzer/browse/www_fixture.h"
+#include "tests/support/test_env.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList listing(const QString& path, const ViewListingRequest& req, ViewListing* out = nullptr) {
+  auto database = db::Database::open(path, db::OpenMode::ReadOnlyShared);
+  ViewListing l;
+  const auto error = BuildViewListing(req, SettingsStore::analyzer(), *database, l);
+  if (error) return {QStringLiteral("error: ") + *error};
+  if (out) *out = l;
+  QStringList lines;
+  WriteViewCsv(*database, l, [&](const QString& line) { lines << line; });
+  return lines;
+}
+
+QStringList clients(const QStringList& lines) {
+  QStringList c;
+  for (int i = 1; i < lines.size(); ++i) c << lines[i].section(u',', 0, 0);
+  return c;
+}
+
+}  // namespace
+
+TEST(ViewListing, EveryViewAgainstTheTable) {
+  TestEnv env;
+  const QString path = env.path("v.mdb");
+  MakeSampleWww(path);
+  SettingsStore::analyzer().write("PrivateIP", "IP1", "10.*");
+
+  ViewListingRequest all;
+  const QStringList lines = listing(path, all);
+  EXPECT_EQ(lines.first(), QStringLiteral("ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ,接続日時,ｻｰﾋﾞｽ状態,対象URL\r\n"));
+  EXPECT_EQ(lines[1], QStringLiteral("61.2.3.4,2003/01/07 14:00:00,OK,/cgi/run.cgi\r\n"));  // newest first
+  EXPECT_EQ(lines.size(), 7);
+
+  struct Case {
+    int kind;
+    bool okOnly;
+    std::optional<QStringList> patterns;
+    QStringList expected;
+  } cases[] = {
+      {ViewPrivate, false, std::nullopt, {"10.1.2.3", "192.168.1.6", "192.168.1.5"}},
+      {ViewGlobal, true, std::nullopt, {"61.2.3.4", "202.150.0.9"}},
+      {ViewSpecified, false, QStringList{"not 202.1?0.*"}, {"61.2.3.4", "10.1.2.3", "192.168.1.6", "192.168.1.5"}},
+      {ViewSpecified, false, QStringList{"202.1?0.*"}, {"202.160.1.1", "202.150.0.9"}},
+      {ViewErrors, true, std::nullopt, {"202.160.1.1"}},
+      // A quote typed into a pattern matches nothing instead of breaking the query.
+      {ViewSpecified, false, QStringList{"1' OR '1'='1"}, {}},
+  };
+  for (const Case& c : cases) {
+    ViewListingRequest r;
+    r.kind = c.kind;
+    r.okOnly = c.okOnly;
+    r.patterns = c.patterns;
+    EXPECT_EQ(clients(listing(path, r)), c.expected) << c.kind;
+  }
+}
+
+TEST(ViewListing, PeriodWeekdaysAndTarget) {
+  TestEnv env;
+  const QString path = env.path("v.mdb");
+  MakeSampleWww(path);
+  ViewListingRequest r;
+  r.from = QDate(2003, 1, 5);
+  r.to = QDate(2003, 1, 6);
+  r.weekdays = {1};  // 2003/01/05 is a Sunday
+  EXPECT_EQ(clients(listing(path, r)), (QStringList{"192.168.1.6", "192.168.1.5"}));
+
+  ViewListingRequest t;
+  t.target = TargetSpecified;
+  t.url = QStringLiteral("not /img/*");
+  EXPECT_EQ(listing(path, t).size(), 6);
+  t.target = TargetHomePages;
+  EXPECT_EQ(clients(listing(path, t)), (QStringList{"61.2.3.4", "202.160.1.1", "10.1.2.3", "192.168.1.5"}));
+  t.target = TargetDefaultDocs;
+  EXPECT_EQ(clients(listing(path, t)), (QStringList{"10.1.2.3"}));
+
+  ViewListingRequest errors;
+  errors.kind = ViewErrors;
+  ViewListing l;
+  listing(path, errors, &l);
+  EXPECT_TRUE(l.columns.contains(kServiceStatusColumn));
+}
+
+TEST(ViewListing, RefusedRequests) {
+  TestEnv env;
+  const QString path = env.path("v.mdb");
+  MakeSampleWww(path);
+  SettingsStore::analyzer().write("PrivateIP", "IP0", "");
+  ViewListingRequest r;
+  r.kind = ViewPrivate;
+  EXPECT_TRUE(listing(path, r).first().startsWith("error: "));
+  r.kind = ViewAll;
+  r.from = QDate(2003, 1, 7);
+  r.to = QDate(2003, 1, 5);
+  EXPECT_TRUE(listing(path, r).first().startsWith("error: "));
+}
+
+TEST(ViewSpan, DaysAndEmptyTable) {
+  TestEnv env;
+  const QString path = env.path("v.mdb");
+  MakeSampleWww(path);
+  ViewSpanInfo span;
+  ReadViewSpan(span, path, QString());
+  EXPECT_EQ(span.oldest, QDateTime(QDate(2003, 1, 5), QTime(9, 0)));
+  EXPECT_EQ(span.newest, QDateTime(QDate(2003, 1, 7), QTime(14, 0)));
+  EXPECT_EQ(span.calendarDays, 3);
+  EXPECT_EQ(span.daysWithData, 3);
+  EXPECT_EQ(GetRealDayCnt(path, AccessErrorCondition()), 1);
+
+  const QString empty = env.path("e.mdb");
+  MakeWww(empty, {});
+  ViewSpanInfo none;
+  ReadViewSpan(none, empty, QString());
+  EXPECT_EQ(none.daysWithData, 0);
+  EXPECT_FALSE(none.oldest.isValid());
+}
+
+TEST(ViewListing, CsvQuoting) {
+  EXPECT_EQ(CsvField(QStringLiteral("a,b")), QStringLiteral("\"a,b\""));
+  EXPECT_EQ(CsvField(QStringLiteral("say \"x\"")), QStringLiteral("\"say \"\"x\"\"\""));
+  EXPECT_EQ(CsvField(QStringLiteral("plain")), QStringLiteral("plain"));
+}
