@@ -6,6 +6,7 @@
 //
 // Every failure throws DbError with a text meant for the user.
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -94,6 +95,8 @@ class RowAppender {
   virtual void bindText(int column, const QString& text) = 0;
   virtual void bindInt64(int column, std::int64_t value) = 0;
   virtual void bindNull(int column) = 0;
+  // A date-time column: stored as text 'YYYY-MM-DD HH:MM:SS'.
+  virtual void bindDateTime(int column, const QDateTime& value);
   virtual void append() = 0;  // inserts the row and clears the bindings
 };
 

@@ -1,0 +1,84 @@
+#pragma once
+// Translation of the analyzer's query dialect into SQLite text.
+//
+// The analyzer writes its queries the way its original engine understood them: Like with
+// *, ?, # and [...] wildcards, #yyyy/mm/dd hh:mm:ss# date literals, [bracketed] names,
+// DateValue / Weekday / DatePart / Format, TRANSFORM ... PIVOT cross tabs and
+// INSERT INTO t SELECT * FROM t IN 'file'. Everything here is pure text work, so it is
+// tested without a database. Failures throw db::DbError.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <optional>
+
+namespace db::dialect {
+
+// How a row-heading column of a cross tab is combined over the pivot groups.
+enum class Combine { Key, Count, Sum, Min, Max };
+
+struct CrossTab {
+  // One grouped query. Its columns: the row items, then the group keys, then the pivot
+  // value, then the cell value, one result row per (group, pivot value).
+  QString groupedSql;
+  QStringList itemNames;       // the row-heading columns as the result names them
+  QVector<Combine> itemCombine;
+  int keyCount = 0;
+  // The ORDER BY of the cross tab when every entry names a row-heading column (sorted in
+  // memory afterwards); empty when none was given or the grouped query already orders.
+  QString orderClause;
+};
+
+struct Translation {
+  enum class Kind { Plain, CrossTab, InsertFromFile };
+  Kind kind = Kind::Plain;
+  QString sql;     // Plain: the statement; InsertFromFile: the INSERT over schema "merge_src"
+  QString file;    // InsertFromFile: the file to read rows from, quotes undone
+  CrossTab crossTab;
+};
+
+// Translates one statement. A trailing ";" is allowed; a second statement is not.
+Translation translate(const QString& text);
+
+// Translates a clause or expression (for example a sort clause "[対象URL] desc").
+QString translateFragment(const QString& text);
+
+// The dialect query with everything from its first top-level ORDER BY replaced by
+// "ORDER BY " + clause (appended when the query has none). A trailing ";" is dropped.
+QString withOrderBy(const QString& query, const QString& clause);
+
+// The clauses of a plain SQLite SELECT, split at their top-level keywords.
+struct SelectParts {
+  bool distinct = false;
+  QString columns;   // the select list
+  QString from;
+  QString where;
+  QString groupBy;
+  QString having;
+  QString orderBy;
+  QString limit;
+};
+// nullopt for anything that is not a single SELECT (compound queries included).
+std::optional<SelectParts> splitSelect(const QString& sqliteSelect);
+
+// True when the select list holds an aggregate function call.
+bool hasAggregate(const QString& sqliteColumns);
+
+// One entry of a sort clause: a column name (brackets removed) or a 1-based position.
+struct SortKey {
+  QString name;
+  int position = 0;  // > 0 when the entry was a number
+  bool descending = false;
+};
+// nullopt when an entry is an expression rather than a name or a position.
+std::optional<QVector<SortKey>> parseSortClause(const QString& clause);
+
+// Like patterns. A pattern of only * and ? (and ordinary characters) becomes a LIKE
+// pattern; `needsEscape` tells whether it had to escape % or _.
+bool isSimplePattern(const QString& pattern);
+QString toLikePattern(const QString& pattern, bool* needsEscape);
+// The full wildcard match (* ? # [abc] [a-z] [!abc]), ignoring letter case.
+bool wildcardMatch(const QString& pattern, const QString& text);
+
+}  // namespace db::dialect

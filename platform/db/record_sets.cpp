@@ -1,0 +1,440 @@
+// The three kinds of result set.
+//
+// Queries over one table (the views over WWW) become key sets: only the rowids are
+// collected, in query order, and each row is read by rowid when it is shown. A dynaset
+// collects its keys in chunks so a grid over millions of rows opens at once; a snapshot
+// or table set collects them all when it opens. Everything else (grouped tallies,
+// DISTINCT, cross tabs) is small and read whole into memory.
+
+#include "platform/db/dialect.h"
+#include "platform/db/sqlite_util.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <vector>
+
+namespace db::detail {
+namespace {
+
+[[noreturn]] void noCurrentRow() { throw DbError(QStringLiteral("現在のレコードがありません。")); }
+
+// Position handling shared by all kinds: cur_ < 0 is before the first row, cur_ >= count
+// is after the last.
+class CursorSet : public RecordSet {
+ public:
+  int fieldCount() const override { return names_.size(); }
+  QString fieldName(int i) const override { return names_.value(i); }
+  FieldType fieldType(int i) const override { return types_.value(i, FieldType::Text); }
+  QString source() const override { return source_; }
+
+  bool bof() const override { return cur_ < 0 || knownCount() == 0; }
+  bool eof() const override { return knownCount() == 0 || (cur_ >= knownCount() && isComplete()); }
+  std::int64_t position() const override { return cur_ >= 0 && cur_ < knownCount() ? cur_ : -1; }
+  void moveFirst() override { cur_ = 0; }
+  void moveNext() override {
+    if (cur_ < knownCount()) ++cur_;
+    if (cur_ >= knownCount() && !isComplete()) fetchMoreKeys(4096);
+  }
+  void movePrevious() override {
+    if (cur_ >= 0) --cur_;
+    if (cur_ >= knownCount()) cur_ = knownCount() - 1;
+  }
+  void moveLast() override {
+    while (!isComplete()) fetchMoreKeys(1 << 16);
+    cur_ = knownCount() - 1;
+  }
+  void moveTo(std::int64_t p) override {
+    while (p >= knownCount() && !isComplete()) fetchMoreKeys(std::max<std::int64_t>(4096, p - knownCount() + 1));
+    cur_ = std::clamp<std::int64_t>(p, -1, knownCount());
+  }
+  std::int64_t recordCount() override { return knownCount(); }
+
+ protected:
+  virtual std::int64_t knownCount() const = 0;
+  void checkColumn(int i) const {
+    if (i < 0 || i >= names_.size())
+      throw DbError(QStringLiteral("列番号 %1 はこの結果にありません。").arg(i));
+  }
+  bool onRow() const { return cur_ >= 0 && cur_ < knownCount(); }
+
+  QStringList names_;
+  QVector<FieldType> types_;
+  RecordSetKind kind_ = RecordSetKind::Snapshot;
+  QString source_;
+  std::int64_t cur_ = 0;
+};
+
+// ---- in memory --------------------------------------------------------------
+
+class MemoryData {
+ public:
+  virtual ~MemoryData() = default;
+  virtual int rows() const = 0;
+  virtual QVariant raw(int row, int column) const = 0;
+};
+
+class DenseData : public MemoryData {
+ public:
+  int columns = 0;
+  QVector<QVariant> cells;
+  int rows() const override { return columns ? cells.size() / columns : 0; }
+  QVariant raw(int row, int column) const override { return cells[row * columns + column]; }
+};
+
+// A cross tab: the row headings, then sparse cells (pivot column, value) sorted by column.
+class PivotData : public MemoryData {
+ public:
+  struct Row {
+    QVector<QVariant> heads;
+    std::vector<std::pair<int, QVariant>> cells;
+  };
+  int headCount = 0;
+  std::vector<Row> data;
+  int rows() const override { return int(data.size()); }
+  QVariant raw(int row, int column) const override {
+    const Row& r = data[row];
+    if (column < headCount) return r.heads[column];
+    const int c = column - headCount;
+    const auto it = std::lower_bound(r.cells.begin(), r.cells.end(), c,
+                                     [](const auto& cell, int col) { return cell.first < col; });
+    return it != r.cells.end() && it->first == c ? it->second : QVariant();
+  }
+};
+
+class MemorySet : public CursorSet {
+ public:
+  MemorySet(std::shared_ptr<const MemoryData> data, QStringList names, QVector<FieldType> types,
+            RecordSetKind kind, QString source, ConnectionPtr conn)
+      : data_(std::move(data)), conn_(std::move(conn)) {
+    names_ = std::move(names);
+    types_ = std::move(types);
+    kind_ = kind;
+    source_ = std::move(source);
+    order_.resize(data_->rows());
+    std::iota(order_.begin(), order_.end(), 0);
+  }
+
+  QVariant value(int i) override {
+    checkColumn(i);
+    if (!onRow()) noCurrentRow();
+    return toValue(data_->raw(order_[cur_], i), types_[i]);
+  }
+
+  // Sorts its own rows; the query is not run again.
+  std::unique_ptr<RecordSet> resorted(const QString& clause) override {
+    const auto keys = dialect::parseSortClause(clause);
+    if (!keys) {
+      if (conn_ && !source_.isEmpty() && dynamic_cast<const DenseData*>(data_.get()))
+        return openSet(conn_, dialect::withOrderBy(source_, clause), kind_);
+      throw DbError(QStringLiteral("並べ替えの指定 %1 が読めません。").arg(clause));
+    }
+    QVector<std::pair<int, bool>> by;
+    for (const dialect::SortKey& k : *keys) {
+      const int col = k.position > 0 ? k.position - 1 : fieldIndex(k.name);
+      if (col < 0 || col >= fieldCount())
+        throw DbError(QStringLiteral("並べ替えの列 %1 がありません。").arg(k.position > 0 ? QString::number(k.position) : k.name));
+      by.push_back({col, k.descending});
+    }
+    auto copy = std::make_unique<MemorySet>(data_, names_, types_, kind_, source_, conn_);
+    copy->order_ = order_;
+    sortRows(copy->order_, by);
+    return copy;
+  }
+
+  void sortRows(std::vector<int>& order, const QVector<std::pair<int, bool>>& by) const {
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      for (const auto& [col, desc] : by) {
+        const int c = compareRaw(data_->raw(a, col), data_->raw(b, col));
+        if (c != 0) return desc ? c > 0 : c < 0;
+      }
+      return false;
+    });
+  }
+
+ protected:
+  std::int64_t knownCount() const override { return std::int64_t(order_.size()); }
+
+ private:
+  std::shared_ptr<const MemoryData> data_;
+  ConnectionPtr conn_;
+  std::vector<int> order_;
+};
+
+QVector<FieldType> columnTypes(sqlite3_stmt* s, const MemoryData& data, int firstColumn, int count) {
+  QVector<FieldType> types;
+  for (int c = 0; c < count; ++c) {
+    std::optional<FieldType> t = s ? typeFromDeclared(sqlite3_column_decltype(s, firstColumn + c)) : std::nullopt;
+    for (int r = 0; !t && r < data.rows(); ++r) {
+      const QVariant v = data.raw(r, firstColumn + c);
+      if (!v.isNull()) t = typeFromValue(v);
+    }
+    types << t.value_or(FieldType::Text);
+  }
+  return types;
+}
+
+std::unique_ptr<RecordSet> readWhole(const ConnectionPtr& conn, Stmt stmt, const QString& source, RecordSetKind kind) {
+  sqlite3_stmt* s = stmt.get();
+  auto data = std::make_shared<DenseData>();
+  data->columns = sqlite3_column_count(s);
+  QStringList names;
+  for (int c = 0; c < data->columns; ++c) names << QString::fromUtf8(sqlite3_column_name(s, c));
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+    for (int c = 0; c < data->columns; ++c) data->cells.push_back(rawValue(s, c));
+  if (rc != SQLITE_DONE) raise(conn->db, rc, QStringLiteral("クエリを実行できません"));
+  QVector<FieldType> types = columnTypes(s, *data, 0, data->columns);
+  return std::make_unique<MemorySet>(std::move(data), names, types, kind, source, conn);
+}
+
+QVariant combine(dialect::Combine how, const QVariant& a, const QVariant& b) {
+  if (a.isNull()) return b;
+  if (b.isNull()) return a;
+  switch (how) {
+    case dialect::Combine::Count:
+    case dialect::Combine::Sum:
+      if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong)
+        return a.toLongLong() + b.toLongLong();
+      return a.toDouble() + b.toDouble();
+    case dialect::Combine::Min: return compareRaw(b, a) < 0 ? b : a;
+    case dialect::Combine::Max: return compareRaw(b, a) > 0 ? b : a;
+    case dialect::Combine::Key: break;
+  }
+  return a;
+}
+
+struct RawLess {
+  bool operator()(const QVariant& a, const QVariant& b) const { return compareRaw(a, b) < 0; }
+};
+
+std::unique_ptr<RecordSet> openCrossTab(const ConnectionPtr& conn, const dialect::CrossTab& ct, const QString& source,
+                                        RecordSetKind kind) {
+  Stmt stmt = prepare(conn->db, ct.groupedSql, QStringLiteral("クロス集計を実行できません"));
+  sqlite3_stmt* s = stmt.get();
+  const int items = ct.itemNames.size();
+  const int pivotCol = items + ct.keyCount;
+  const int valueCol = pivotCol + 1;
+
+  auto data = std::make_shared<PivotData>();
+  data->headCount = items;
+  std::map<QVariant, int, RawLess> pivots;  // value -> id in order of appearance
+  QVector<QVariant> lastKey;
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    QVector<QVariant> key;
+    for (int c = items; c < pivotCol; ++c) key << rawValue(s, c);
+    if (data->data.empty() || key != lastKey) {
+      PivotData::Row row;
+      for (int c = 0; c < items; ++c) row.heads << rawValue(s, c);
+      data->data.push_back(std::move(row));
+      lastKey = key;
+    } else {
+      PivotData::Row& row = data->data.back();
+      for (int c = 0; c < items; ++c)
+        if (ct.itemCombine[c] != dialect::Combine::Key)
+          row.heads[c] = combine(ct.itemCombine[c], row.heads[c], rawValue(s, c));
+    }
+    const auto [it, added] = pivots.emplace(rawValue(s, pivotCol), int(pivots.size()));
+    Q_UNUSED(added);
+    data->data.back().cells.push_back({it->second, rawValue(s, valueCol)});
+  }
+  if (rc != SQLITE_DONE) raise(conn->db, rc, QStringLiteral("クロス集計を実行できません"));
+
+  // Pivot columns in ascending order of their values.
+  std::vector<int> columnOf(pivots.size());
+  QStringList names = ct.itemNames;
+  const bool pivotIsDate = typeFromDeclared(sqlite3_column_decltype(s, pivotCol)) == FieldType::DateTime;
+  int col = 0;
+  for (const auto& [value, id] : pivots) {
+    columnOf[id] = col++;
+    if (value.isNull()) names << QStringLiteral("<>");
+    else if (pivotIsDate) names << displayText(toValue(value, FieldType::DateTime), FieldType::DateTime);
+    else names << displayText(value, typeFromValue(value));
+  }
+  FieldType cellType = FieldType::Long;
+  bool cellTypeKnown = false;
+  for (PivotData::Row& row : data->data) {
+    for (auto& cell : row.cells) {
+      cell.first = columnOf[cell.first];
+      if (!cellTypeKnown && !cell.second.isNull()) {
+        cellType = typeFromValue(cell.second);
+        cellTypeKnown = true;
+      }
+    }
+    std::sort(row.cells.begin(), row.cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+  QVector<FieldType> types = columnTypes(s, *data, 0, items);
+  for (std::size_t i = 0; i < pivots.size(); ++i) types << cellType;
+
+  auto set = std::make_unique<MemorySet>(std::move(data), names, types, kind, source, conn);
+  if (!ct.orderClause.isEmpty()) return set->resorted(ct.orderClause);
+  return set;
+}
+
+// ---- key sets -----------------------------------------------------------------
+
+class KeySet : public CursorSet {
+ public:
+  KeySet(ConnectionPtr conn, const dialect::SelectParts& q, QString source, QString baseQuery, RecordSetKind kind)
+      : conn_(std::move(conn)), baseQuery_(std::move(baseQuery)) {
+    kind_ = kind;
+    source_ = std::move(source);
+    QString keySql = QStringLiteral("SELECT rowid FROM ") + q.from;
+    if (!q.where.isEmpty()) keySql += QStringLiteral(" WHERE ") + q.where;
+    if (!q.orderBy.isEmpty()) keySql += QStringLiteral(" ORDER BY ") + q.orderBy;
+    if (!q.limit.isEmpty()) keySql += QStringLiteral(" LIMIT ") + q.limit;
+    const QString context = QStringLiteral("クエリを実行できません");
+    keyStmt_ = prepare(conn_->db, keySql, context);
+    rowStmt_ = prepare(conn_->db, QStringLiteral("SELECT ") + q.columns + QStringLiteral(" FROM ") + q.from +
+                                      QStringLiteral(" WHERE rowid = ?1"), context);
+    sqlite3_stmt* r = rowStmt_.get();
+    const int n = sqlite3_column_count(r);
+    for (int c = 0; c < n; ++c) names_ << QString::fromUtf8(sqlite3_column_name(r, c));
+
+    if (kind == RecordSetKind::Dynaset) fetchMoreKeys(kFirstChunk);
+    else while (!fetchMoreKeys(1 << 16)) {}
+
+    // Computed columns take their type from the first row.
+    QVector<bool> known(n);
+    types_.resize(n);
+    bool needSample = false;
+    for (int c = 0; c < n; ++c) {
+      const auto t = typeFromDeclared(sqlite3_column_decltype(r, c));
+      types_[c] = t.value_or(FieldType::Text);
+      known[c] = t.has_value();
+      needSample = needSample || !t;
+    }
+    if (needSample && !keys_.empty()) {
+      cur_ = 0;
+      loadRow();
+      for (int c = 0; c < n; ++c)
+        if (!known[c] && !row_[c].isNull()) types_[c] = typeFromValue(row_[c]);
+    }
+    cur_ = 0;
+  }
+
+  bool isComplete() const override { return !keyStmt_; }
+
+  bool fetchMoreKeys(int maxRows) override {
+    sqlite3_stmt* s = keyStmt_.get();
+    if (!s) return true;
+    keys_.reserve(keys_.size() + std::size_t(std::max(0, maxRows)));
+    for (int i = 0; i < maxRows; ++i) {
+      const int rc = sqlite3_step(s);
+      if (rc == SQLITE_ROW) {
+        keys_.push_back(sqlite3_column_int64(s, 0));
+        continue;
+      }
+      if (rc != SQLITE_DONE) {
+        const int code = rc;
+        keyStmt_.reset();
+        raise(conn_->db, code, QStringLiteral("クエリを実行できません"));
+      }
+      keyStmt_.reset();
+      keys_.shrink_to_fit();
+      return true;
+    }
+    return false;
+  }
+
+  QVariant value(int i) override {
+    checkColumn(i);
+    if (!onRow()) noCurrentRow();
+    loadRow();
+    return toValue(row_[i], types_[i]);
+  }
+
+  std::unique_ptr<RecordSet> resorted(const QString& clause) override {
+    return openSet(conn_, dialect::withOrderBy(baseQuery_, clause), kind_);
+  }
+
+ protected:
+  std::int64_t knownCount() const override { return std::int64_t(keys_.size()); }
+
+ private:
+  static constexpr int kFirstChunk = 2048;
+
+  void loadRow() {
+    if (rowOf_ == cur_ && !row_.isEmpty()) return;
+    sqlite3_stmt* s = rowStmt_.get();
+    const int n = names_.size();
+    row_.resize(n);
+    sqlite3_bind_int64(s, 1, keys_[std::size_t(cur_)]);
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) {
+      for (int c = 0; c < n; ++c) row_[c] = rawValue(s, c);
+    } else {
+      // The row went away since its key was read: it shows as empty.
+      std::fill(row_.begin(), row_.end(), QVariant());
+    }
+    sqlite3_reset(s);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) raise(conn_->db, rc, QStringLiteral("行を読めません"));
+    rowOf_ = cur_;
+  }
+
+  ConnectionPtr conn_;
+  QString baseQuery_;
+  Stmt keyStmt_;
+  Stmt rowStmt_;
+  std::vector<std::int64_t> keys_;
+  QVector<QVariant> row_;
+  std::int64_t rowOf_ = -1;
+};
+
+bool isSingleTable(const QString& from) {
+  static const char* const pattern = R"re(^(?:"(?:[^"]|"")+"|[^\s,()"';]+)$)re";
+  static const QRegularExpression one(QString::fromLatin1(pattern));
+  return one.match(from).hasMatch();
+}
+
+QString tableNamed(const ConnectionPtr& conn, const QString& name) {
+  Stmt s = prepare(conn->db, QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ?1 COLLATE NOCASE"),
+                   QStringLiteral("テーブルを調べられません"));
+  const QByteArray utf8 = name.toUtf8();
+  sqlite3_bind_text(s.get(), 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+  if (sqlite3_step(s.get()) == SQLITE_ROW) return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+  return {};
+}
+
+}  // namespace
+
+std::unique_ptr<RecordSet> openSet(const ConnectionPtr& conn, const QString& source, RecordSetKind kind) {
+  const QString trimmed = source.trimmed();
+  // A bare table name, bracketed or not.
+  static const char* const pattern = R"re(^(?:\[([^\]]+)\]|([^\s\[\]'"#;,()]+))$)re";
+  static const QRegularExpression bare(QString::fromLatin1(pattern));
+  if (const auto m = bare.match(trimmed); m.hasMatch()) {
+    const QString table = tableNamed(conn, m.captured(1).isEmpty() ? m.captured(2) : m.captured(1));
+    if (table.isEmpty()) throw DbError(QStringLiteral("テーブル %1 がありません。").arg(trimmed));
+    dialect::SelectParts q;
+    q.columns = QStringLiteral("*");
+    q.from = quoteName(table);
+    const QString base = QStringLiteral("SELECT * FROM [") + table + u']';
+    return std::make_unique<KeySet>(conn, q, kind == RecordSetKind::Table ? QString() : trimmed, base, kind);
+  }
+
+  const dialect::Translation t = dialect::translate(source);
+  if (t.kind == dialect::Translation::Kind::CrossTab)
+    return openCrossTab(conn, t.crossTab, source, kind == RecordSetKind::Table ? RecordSetKind::Snapshot : kind);
+  if (t.kind != dialect::Translation::Kind::Plain)
+    throw DbError(QStringLiteral("行を返さない文は結果として開けません。"));
+
+  Stmt stmt = prepare(conn->db, t.sql, QStringLiteral("クエリを実行できません"));
+  if (!sqlite3_stmt_readonly(stmt.get()) || sqlite3_column_count(stmt.get()) == 0)
+    throw DbError(QStringLiteral("行を返さない文は結果として開けません。"));
+  if (const auto q = dialect::splitSelect(t.sql);
+      q && !q->distinct && q->groupBy.isEmpty() && q->having.isEmpty() && isSingleTable(q->from) &&
+      !dialect::hasAggregate(q->columns)) {
+    try {
+      return std::make_unique<KeySet>(conn, *q, source, source, kind);
+    } catch (const DbError&) {
+      // A source without rowids (a view, for one): read it whole instead.
+    }
+  }
+  return readWhole(conn, std::move(stmt), source, kind);
+}
+
+}  // namespace db::detail

@@ -1,0 +1,51 @@
+#pragma once
+// Small pieces shared by the engine and its result sets: the connection that result sets
+// keep alive, statement ownership, value conversion and error texts.
+
+#include "platform/db/engine.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <optional>
+
+namespace db::detail {
+
+// Result sets share the connection, so a set outliving its Database stays usable.
+struct Connection {
+  sqlite3* db = nullptr;
+  QString path;
+  ~Connection();
+};
+using ConnectionPtr = std::shared_ptr<Connection>;
+
+struct StmtDeleter {
+  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+
+// Prepares exactly one statement; throws DbError with `context` on failure.
+Stmt prepare(sqlite3* db, const QString& sql, const QString& context);
+
+[[noreturn]] void raise(sqlite3* db, int code, const QString& context);
+// A user-facing explanation of an SQLite result code ("" when there is nothing better
+// than SQLite's own message).
+QString explain(int code);
+
+// The value of a result column as stored: null, qint64, double, QString or QByteArray.
+QVariant rawValue(sqlite3_stmt* s, int column);
+// The field type a declared column type maps to, if it is one of ours.
+std::optional<FieldType> typeFromDeclared(const char* declared);
+// The field type a stored value suggests (for computed columns).
+FieldType typeFromValue(const QVariant& raw);
+// What value() hands out: date-times as QDateTime (a bare date as QDate).
+QVariant toValue(const QVariant& raw, FieldType type);
+// Orders stored values as SQLite does: null, numbers, text, blobs.
+int compareRaw(const QVariant& a, const QVariant& b);
+
+QString quoteName(const QString& name);
+
+// Opens a result set of `source` (a table name or a dialect query) on `conn`.
+std::unique_ptr<RecordSet> openSet(const ConnectionPtr& conn, const QString& source, RecordSetKind kind);
+
+}  // namespace db::detail
