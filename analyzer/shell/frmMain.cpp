@@ -21,6 +21,7 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -73,8 +74,12 @@ class BusyPointer {
 
 }  // namespace
 
+// The pictures live in the static window library; they have to be registered by hand.
+static void initResources() { Q_INIT_RESOURCE(analyzer); }
+
 frmMain::frmMain(Session session, QWidget* parent)
     : QMainWindow(parent), session_(std::move(session)) {
+  initResources();
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(MainCaption(false));
   setWindowIcon(QIcon(QStringLiteral(":/icons/open.png")));
@@ -118,6 +123,8 @@ void frmMain::applyPlacement() {
     case MainPlacement::Restore:
       move(twipsToPixels(p.twips.x(), dpiX), twipsToPixels(p.twips.y(), dpiY));
       resize(twipsToPixels(p.twips.width(), dpiX), twipsToPixels(p.twips.height(), dpiY));
+      restoredTwips_ = p.twips;
+      restoredPixels_ = QRect(pos(), size());
       break;
     case MainPlacement::Maximized:
       resize(twipsToPixels(kDesignedWidthTw, dpiX), twipsToPixels(kDesignedHeightTw, dpiY));
@@ -242,7 +249,11 @@ void frmMain::ToolMake() {
   tbToolBar = addToolBar(QStringLiteral("tbToolBar"));
   tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
   tbToolBar->setMovable(false);
-  tbToolBar->setIconSize(QSize(24, 24));
+  tbToolBar->setIconSize(QSize(16, 16));
+  // The designed width just holds every command; Qt's default spacing would push the
+  // check box into the overflow.
+  tbToolBar->layout()->setSpacing(0);
+  tbToolBar->setContentsMargins(0, 0, 0, 0);
   const auto button = [&](const QString& key, const QString& tip, QAction* item) {
     auto* a = new QAction(QIcon(QStringLiteral(":/icons/") + key + QStringLiteral(".png")), tip, this);
     a->setObjectName(QStringLiteral("tb_") + key);
@@ -569,8 +580,11 @@ void frmMain::closeEvent(QCloseEvent* event) {
   const QScreen* sc = screen() ? screen() : QGuiApplication::primaryScreen();
   const double dpiX = sc ? sc->logicalDotsPerInchX() : 96.0;
   const double dpiY = sc ? sc->logicalDotsPerInchY() : 96.0;
-  const QRect twips(pixelsToTwips(pos().x(), dpiX), pixelsToTwips(pos().y(), dpiY),
-                    pixelsToTwips(width(), dpiX), pixelsToTwips(height(), dpiY));
+  QRect twips(pixelsToTwips(pos().x(), dpiX), pixelsToTwips(pos().y(), dpiY),
+              pixelsToTwips(width(), dpiX), pixelsToTwips(height(), dpiY));
+  // A window that was not moved or sized keeps its stored values exactly, so that
+  // rounding to pixels does not creep from run to run.
+  if (restoredPixels_ == QRect(pos(), size())) twips = restoredTwips_;
   SaveMainSettings(SettingsStore::analyzer(), session_, winState(), twips);
   DeleteWorkDb(session_);
   event->accept();

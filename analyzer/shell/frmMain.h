@@ -106,6 +106,7 @@ class frmMain : public QMainWindow, public MainWindowHost {
   std::array<QLabel*, 4> panels_{};
   QTimer* clock_ = nullptr;
   bool startMaximized_ = false;
+  QRect restoredTwips_, restoredPixels_;
   bool unloaded_ = false;
   bool endedWithoutUnload_ = false;
   std::function<void()> programEnd_;
