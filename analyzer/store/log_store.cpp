@@ -43,6 +43,9 @@ void MakeLogDb(const QString& path) {
   if (FileExists(path) && !QFile::remove(path))
     throw db::DbError(path + QStringLiteral(": 既存のﾃﾞｰﾀﾍﾞｰｽﾌｧｲﾙを削除できません。"), 70);
   auto database = db::Database::create(path);
+  // Large pages make the bulk load and the index builds markedly cheaper. The file is
+  // still empty, so rebuilding it with the new page size costs nothing.
+  sqlite3_exec(database->handle(), "PRAGMA page_size=65536; VACUUM;", nullptr, nullptr, nullptr);
   database->createTable(store::kTable, store::wwwFields());
   database->close();
 }
@@ -65,8 +68,9 @@ void ReadDataPeriod(Session& session, db::Database& database) {
 
 void IndexLogDb(Session& session, const QString& path) {
   auto database = db::Database::open(path, db::OpenMode::ReadWrite);
-  // Index builds sort the whole column: give the sorter a helper thread and a bounded cache.
-  sqlite3_exec(database->handle(), "PRAGMA threads=2; PRAGMA cache_size=-8192; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;",
+  // Index builds sort the whole column in memory-sized runs: a bounded cache keeps the
+  // memory flat however many rows there are.
+  sqlite3_exec(database->handle(), "PRAGMA cache_size=-16384; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;",
                nullptr, nullptr, nullptr);
   for (const auto col : {store::ColTime, store::ColUrl, store::ColClient})
     database->createIndex(store::kTable, store::wwwFields()[col].name);
