@@ -39,6 +39,12 @@ void showInState(QMdiSubWindow* sub, int state) {
 
 ViewController::ViewController(MainWindowHost& host, BrowseState& state, QObject* parent)
     : QObject(parent), host_(host), state_(state) {
+  ensureFieldFlags();
+}
+
+void ViewController::ensureFieldFlags() {
+  // The field item list is never empty once read, so flags all cleared mean that the
+  // list has not been turned into flags yet.
   const bool noFlags = std::all_of(state_.fieldFlags.begin(), state_.fieldFlags.end(), [](int f) { return f == 0; });
   if (noFlags && !host_.session().prefs.ryakuField.isEmpty())
     state_.fieldFlags = BuildFieldFlags(host_.session().prefs.ryakuField);
@@ -55,6 +61,7 @@ frmDataGrid* ViewController::listWindow(int kind) const {
 
 frmDataGrid* ViewController::openView(int kind) {
   if (kind < ViewAll || kind > ViewErrors) return nullptr;
+  ensureFieldFlags();
   QMdiArea* area = host_.mdiArea();
   if (frmDataGrid* open = listWindow(kind)) {
     auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget());

@@ -40,6 +40,7 @@ class ViewController : public QObject {
   // Closes the list windows of the given kinds, last first; returns the kinds closed.
   QList<int> closeKinds(const QList<int>& kinds);
   void reopen(const QList<int>& closed, const QList<int>& order);
+  void ensureFieldFlags();
 
   MainWindowHost& host_;
   BrowseState& state_;

@@ -1,0 +1,72 @@
+#pragma once
+// A main window for the list window tests: an MDI area, a caption, status panels and the
+// switch, as the analyzer's main window offers them.
+
+#include "analyzer/browse/frmDataGrid.h"
+#include "analyzer/browse/view_controller_gui.h"
+#include "analyzer/shell/main_window_host.h"
+#include "analyzer/store/session.h"
+#include "tests/analyzer/browse/www_fixture.h"
+#include "tests/support/test_env.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <map>
+
+class TestHost : public MainWindowHost {
+ public:
+  TestHost() {
+    win.setCentralWidget(area);
+    win.resize(1000, 700);
+    win.show();
+  }
+  Session& session() override { return s; }
+  QMdiArea* mdiArea() override { return area; }
+  QWidget* window() override { return &win; }
+  QString caption() const override { return win.windowTitle(); }
+  void setCaption(const QString& c) override { win.setWindowTitle(c); }
+  void setStatusText(int panel, const QString& text) override { status[panel] = text; }
+  QString statusText(int panel) const override {
+    auto it = status.find(panel);
+    return it == status.end() ? QString() : it->second;
+  }
+  void toolOn(bool enabled) override { tools = enabled; }
+  bool viewCommandsEnabled() const override { return tools; }
+  bool normalAccessOnly() const override { return okOnly; }
+
+  QMainWindow win;
+  QMdiArea* area = new QMdiArea;
+  Session s;
+  std::map<int, QString> status;
+  bool tools = false;
+  bool okOnly = false;
+};
+
+// A host over the sample table, with the stored defaults of the preferences.
+struct ViewWorld {
+  ViewWorld() {
+    host.s.curDbPath = env.path("log.mdb");
+    MakeSampleWww(host.s.curDbPath);
+    host.s.recordCount = 6;
+    host.s.periodFirst = QDateTime(QDate(2003, 1, 5), QTime(9, 0));
+    host.s.periodLast = QDateTime(QDate(2003, 1, 7), QTime(14, 0));
+    Preferences& p = host.s.prefs;
+    p.ryakuField = QStringLiteral("ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ,接続日時,ｻｰﾋﾞｽ状態,対象URL");
+    p.privatePatterns[0] = QStringLiteral("192.168.*");
+    p.specifiedAddress = QStringLiteral("192.168.*");
+    p.defaultDocs = {QStringLiteral("Default.htm"), QString()};
+    p.homePageExts = QStringLiteral("htm,html,asp,pl,cgi");
+    p.listWindowState = 0;
+  }
+  QList<int> openKinds() const {
+    QList<int> k;
+    for (QMdiSubWindow* w : host.area->subWindowList())
+      if (auto* f = qobject_cast<frmDataGrid*>(w->widget()); f && !f->isClosed()) k << f->kind();
+    return k;
+  }
+  TestEnv env;
+  TestHost host;
+  BrowseState state;
+  ViewController views{host, state};
+};
