@@ -117,3 +117,7 @@ int RunViewCommand(const QStringList& args, std::FILE* out, std::FILE* err) {
   }
   return 0;
 }
+
+namespace cli {
+int runView(const QStringList& args) { return RunViewCommand(args); }
+}  // namespace cli
