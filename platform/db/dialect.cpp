@@ -432,11 +432,15 @@ Translation crossTab(const QVector<Tok>& t, int end) {
     else sqlOrder = render(t, afterPair(t, order, end), pivot).trimmed() + QStringLiteral(", ") + sqlOrder;
   }
 
+  // "+" keeps the planner from walking an index in key order and reading every row
+  // through it; one pass over the table and a sort is several times faster.
+  QStringList grouping;
+  for (const QString& k : keys) grouping << QStringLiteral("+(") + k + u')';
   ct.groupedSql = QStringLiteral("SELECT ") + items.join(QStringLiteral(", ")) + QStringLiteral(", ") +
                   keys.join(QStringLiteral(", ")) + QStringLiteral(", ") + pivotExpr + QStringLiteral(", ") + cell +
                   QStringLiteral(" FROM ") + source +
                   (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition) +
-                  QStringLiteral(" GROUP BY ") + keys.join(QStringLiteral(", ")) + QStringLiteral(", ") + pivotExpr +
+                  QStringLiteral(" GROUP BY ") + grouping.join(QStringLiteral(", ")) + QStringLiteral(", ") + pivotExpr +
                   QStringLiteral(" ORDER BY ") + sqlOrder;
   Translation out;
   out.kind = Translation::Kind::CrossTab;

@@ -321,7 +321,6 @@ class KeySet : public CursorSet {
   bool fetchMoreKeys(int maxRows) override {
     sqlite3_stmt* s = keyStmt_.get();
     if (!s) return true;
-    keys_.reserve(keys_.size() + std::size_t(std::max(0, maxRows)));
     for (int i = 0; i < maxRows; ++i) {
       const int rc = sqlite3_step(s);
       if (rc == SQLITE_ROW) {

@@ -101,7 +101,7 @@ TEST(Dialect, CrossTabBecomesOneGroupedQuery) {
   EXPECT_EQ(ct.orderClause, QStringLiteral("ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ"));
   EXPECT_EQ(ct.groupedSql,
             QStringLiteral("SELECT ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ, COUNT(接続日時), ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ, CAST(strftime('%H',接続日時) AS INTEGER), "
-                           "COUNT(接続日時) FROM WWW WHERE 対象URL LIKE '%.htm' GROUP BY ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ, "
+                           "COUNT(接続日時) FROM WWW WHERE 対象URL LIKE '%.htm' GROUP BY +(ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ), "
                            "CAST(strftime('%H',接続日時) AS INTEGER) ORDER BY ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ"));
 }
 
