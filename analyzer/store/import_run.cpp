@@ -127,7 +127,9 @@ RunResult endWith(RunResult r, RunEnd end, const StepError& error = {}) {
 
 }  // namespace
 
-RunResult ImportLogs(Session& session, const QString& dbPath, const QStringList& files, ImportObserver& observer) {
+namespace {
+
+RunResult importlogsRun(Session& session, const QString& dbPath, const QStringList& files, ImportObserver& observer) {
   RunResult result;
   StepError error;
   session.cancelFlag = false;
@@ -256,16 +258,17 @@ RunResult ImportLogs(Session& session, const QString& dbPath, const QStringList&
         observer.setProgress(size > 0 ? int(double(reader.position()) / double(size) * 100.0) : 100);
         observer.setLabel1(reading + QStringLiteral("(") + QString::number(j) + QStringLiteral(")"));
         observer.letEventsRun();
-        if (observer.stopRequested()) session.cancelFlag = true;
-        if (session.cancelFlag) {
-          if (ShowMsg(QStringLiteral("読込中止"), QStringLiteral("Log読込を中止しますか？"), 24) == 6) {
-            stopFile = true;
-            break;
-          }
-          observer.stopDeclined();
-          session.cancelFlag = false;
-          observer.letEventsRun();
+      }
+      // "中止" is read after every stored row; it only changes while events run.
+      if (observer.stopRequested()) session.cancelFlag = true;
+      if (session.cancelFlag) {
+        if (ShowMsg(QStringLiteral("読込中止"), QStringLiteral("Log読込を中止しますか？"), 24) == 6) {
+          stopFile = true;
+          break;
         }
+        observer.stopDeclined();
+        session.cancelFlag = false;
+        observer.letEventsRun();
       }
     }
     if (!stopFile) {
@@ -289,6 +292,23 @@ RunResult ImportLogs(Session& session, const QString& dbPath, const QStringList&
   if (e == StepEnd::GiveUp || e == StepEnd::PassOn) return stop(e);
 
   return endWith(result, session.cancelFlag ? RunEnd::Stopped : RunEnd::Completed);
+}
+
+}  // namespace
+
+RunResult ImportLogs(Session& session, const QString& dbPath, const QStringList& files, ImportObserver& observer) {
+  // Every step is guarded inside; this only keeps a failure of the guarding itself (a
+  // transaction that cannot be restarted after a skipped row, say) from escaping.
+  try {
+    return importlogsRun(session, dbPath, files, observer);
+  } catch (...) {
+    const store::StepError error = store::describeCurrentException();
+    RunResult r;
+    r.end = RunEnd::Failed;
+    r.description = error.description;
+    r.errorCode = error.code;
+    return r;
+  }
 }
 
 RunResult GetLogText(Session& session, const QStringList& files, ImportObserver& observer) {

@@ -264,7 +264,7 @@ std::string_view cutBytes(std::string_view s, int n) {
 
 int ChkLogFile(const QString& path) {
   store::LineReader reader;
-  if (!reader.open(path, 1 << 20))
+  if (!reader.open(path))
     throw LogFileError{path + QStringLiteral(": ") + reader.errorText(), 53};
   std::string_view line;
   std::string test;

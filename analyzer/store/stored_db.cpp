@@ -79,7 +79,9 @@ SaveOutcome saveError(const StepError& error, const QString& path) {
 
 }  // namespace
 
-RunResult MergeDatabases(Session& session, const QString& dbPath, const QStringList& files, ImportObserver& observer) {
+namespace {
+
+RunResult mergedatabasesRun(Session& session, const QString& dbPath, const QStringList& files, ImportObserver& observer) {
   RunResult result;
   StepError error;
   session.cancelFlag = false;
@@ -171,6 +173,23 @@ RunResult MergeDatabases(Session& session, const QString& dbPath, const QStringL
   }
   result.end = session.cancelFlag ? RunEnd::Stopped : RunEnd::Completed;
   return result;
+}
+
+}  // namespace
+
+RunResult MergeDatabases(Session& session, const QString& dbPath, const QStringList& files, ImportObserver& observer) {
+  // Every step is guarded inside; this only keeps a failure of the guarding itself (a
+  // transaction that cannot be restarted after a skipped row, say) from escaping.
+  try {
+    return mergedatabasesRun(session, dbPath, files, observer);
+  } catch (...) {
+    const store::StepError error = store::describeCurrentException();
+    RunResult r;
+    r.end = RunEnd::Failed;
+    r.description = error.description;
+    r.errorCode = error.code;
+    return r;
+  }
 }
 
 RunResult GetLogMdb(Session& session, const QStringList& files, ImportObserver& observer) {
