@@ -81,7 +81,7 @@ frmMain::frmMain(Session session, QWidget* parent)
     : QMainWindow(parent), session_(std::move(session)) {
   initResources();
   setObjectName(QStringLiteral("frmMain"));
-  setWindowTitle(MainCaption(false));
+  setCaption(MainCaption(false));
   setWindowIcon(QIcon(QStringLiteral(":/icons/open.png")));
   programEnd_ = [this] {
     // Ends the event loop; nothing of the exit steps runs.
@@ -333,9 +333,13 @@ void frmMain::updateClock() {
   clock_->start(1000 - now.time().msec() + 5);
 }
 
-QString frmMain::caption() const { return windowTitle(); }
+// The caption set by the program; the title shown may carry a maximized child's name.
+QString frmMain::caption() const { return caption_; }
 
-void frmMain::setCaption(const QString& caption) { setWindowTitle(caption); }
+void frmMain::setCaption(const QString& caption) {
+  caption_ = caption;
+  setWindowTitle(caption);
+}
 
 void frmMain::setStatusText(int panel, const QString& text) {
   if (panel >= 1 && panel <= 4) panels_[size_t(panel - 1)]->setText(text);

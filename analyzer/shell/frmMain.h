@@ -96,6 +96,7 @@ class frmMain : public QMainWindow, public MainWindowHost {
   int winState() const;
 
   Session session_;
+  QString caption_;
   BrowseState browse_;
   std::unique_ptr<ViewController> views_;
   QMdiArea* mdi_ = nullptr;
