@@ -278,6 +278,21 @@ TEST_F(Engine, MergeFromAnotherFile) {
   EXPECT_EQ(db->openRecordSet(QStringLiteral("WWW"))->recordCount(), 11);
 }
 
+TEST_F(Engine, RollbackUndoesAppendsOnANewFile) {
+  std::vector<Row> many(20000, kRows[0]);  // more than the page cache holds
+  auto app = db->appender(QStringLiteral("WWW"));
+  db->beginTransaction();
+  for (const Row& r : many) {
+    app->bindText(0, r.client, -1);
+    app->bindText(3, QString(300, u'x'));
+    app->append();
+  }
+  db->rollback();
+  EXPECT_EQ(db->openRecordSet(QStringLiteral("WWW"))->recordCount(), 5);
+  db.reset();
+  EXPECT_EQ(Database::open(env.path(QStringLiteral("log.mdb")))->openRecordSet(QStringLiteral("WWW"))->recordCount(), 5);
+}
+
 TEST_F(Engine, ReadOnlyOpenRefusesWrites) {
   db.reset();
   auto ro = Database::open(env.path(QStringLiteral("log.mdb")), OpenMode::ReadOnlyShared);
