@@ -1,0 +1,132 @@
+#include "analyzer/cli/csv_writer.h"
+#include "common/cp932.h"
+#include "tests/support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+
+QByteArray logLine(const char* client, const char* date, const char* url, const char* params = "-") {
+  return QByteArray(client) + ", -, " + date + ", 7:55:20, W3SVC1, WEB1, 192.168.1.2, 10, 20, 30, 200, 0, GET, " + url +
+         ", " + params + ",\r\n";
+}
+
+struct CliRun {
+  int exit = -1;
+  QByteArray out, err;
+};
+
+CliRun cli(const QStringList& args) {
+  QProcess p;
+  p.start(QStringLiteral(TAVRIN_BINARY_DIR "/tavrin-cli"), args);
+  p.waitForFinished(60000);
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+          p.readAllStandardError()};
+}
+
+TEST(CsvField, QuotesOnlyWhatNeedsIt) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {{"plain", "plain"}, {"a,b", "\"a,b\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""}, {"two\nlines", "\"two\nlines\""},
+               {"cr\r", "\"cr\r\""}, {"", ""}};
+  for (const auto& c : cases) EXPECT_EQ(cli::csvField(QString::fromUtf8(c.in)), QString::fromUtf8(c.out));
+}
+
+TEST(TavrinCli, ImportSkipsWhatItCannotReadAndSaysWhere) {
+  TestEnv env;
+  const QString good = env.writeFile("ex0320.log", logLine("1.1.1.1", "3/20/01", "/a.htm") +
+                                                       logLine("1.1.1.2", "3/20/01", "/b.gif", "a=1,b=2,") +
+                                                       logLine("1.1.1.3", "3/45/01", "/c.htm") +
+                                                       logLine("1.1.1.4", "3/21/01", "/d.htm"));
+  const QString notLog = env.writeFile("readme.log", "hello\nworld\n");
+  const QString out = env.path("out.mdb");
+  const CliRun r = cli({"import", "-o", out, "--filter-mode", "1", good, notLog});
+  EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+  EXPECT_EQ(r.out, "imported 1 files, 2 rows, 2001/03/20 7:55:20 to 2001/03/21 7:55:20 -> " + out.toUtf8() + "\n");
+  const QString err = QString::fromUtf8(r.err);
+  EXPECT_TRUE(err.contains(good + " 3行目: 日付・時刻を変換できません")) << err.toStdString();
+  EXPECT_TRUE(err.contains(notLog + " 上記ﾌｧｲﾙはIISのﾛｸﾞﾌｧｲﾙではありません。")) << err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(out + ".part"));
+
+  const CliRun q = cli({"query", out, "SELECT 対象URL, ﾊﾟﾗﾒｰﾀ, 接続日時 FROM WWW ORDER BY 接続日時"});
+  EXPECT_EQ(q.exit, 0) << q.err.toStdString();
+  EXPECT_EQ(QString::fromUtf8(q.out),
+            QStringLiteral("対象URL,ﾊﾟﾗﾒｰﾀ,接続日時\r\n/a.htm,-,2001/03/20 7:55:20\r\n/d.htm,-,2001/03/21 7:55:20\r\n"));
+}
+
+TEST(TavrinCli, MergeAndQueryRoundTrip) {
+  TestEnv env;
+  const QString a = env.path("a.mdb"), b = env.path("b.mdb"), m = env.path("m.mdb");
+  ASSERT_EQ(cli({"import", "-o", a, env.writeFile("a.log", logLine("1.1.1.1", "3/20/01", "/a", "x=1,y=\"2\",") +
+                                                              logLine("1.1.1.2", "3/20/01", "/b"))})
+                .exit,
+            0);
+  ASSERT_EQ(cli({"import", "-o", b, env.writeFile("b.log", logLine("2.2.2.2", "3/22/01", "/c") +
+                                                              logLine("2.2.2.3", "3/22/01", "/d"))})
+                .exit,
+            0);
+  const CliRun r = cli({"merge", "-o", m, a, b});
+  EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.startsWith("merged 2 files, 4 rows, 2001/03/20 7:55:20 to 2001/03/22 7:55:20"));
+
+  const QString all = QStringLiteral("SELECT * FROM WWW ORDER BY 接続日時, ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ");
+  const CliRun qa = cli({"query", a, all}), qb = cli({"query", b, all}), qm = cli({"query", m, all});
+  EXPECT_EQ(qm.out, qa.out + qb.out.mid(qb.out.indexOf("\r\n") + 2));
+  EXPECT_TRUE(qa.out.contains(",\"x=1,y=\"\"2\"\"\"\r\n")) << qa.out.toStdString();
+
+  const CliRun tally = cli({"query", "--cp932", m, "SELECT ｻｰﾋﾞｽ状態, COUNT(*) AS n FROM WWW GROUP BY ｻｰﾋﾞｽ状態"});
+  EXPECT_EQ(tally.exit, 0);
+  EXPECT_EQ(cp932::decode(tally.out.toStdString()), QStringLiteral("ｻｰﾋﾞｽ状態,n\r\n200(正常),4\r\n"));
+}
+
+TEST(TavrinCli, FailuresAndUsageErrors) {
+  TestEnv env;
+  const QString text = env.writeFile("x.mdb", "not a database");
+  const QString log = env.writeFile("n.log", "hello\nworld\n");
+  struct Case {
+    QStringList args;
+    int exit;
+    const char* err;  // a piece of standard error
+  } cases[] = {
+      {{"import", "-o", env.path("o.mdb"), log}, 1, "no log file could be read"},
+      {{"import", "-o", env.path("o.mdb"), env.path("missing.log")}, 1, "missing.log"},
+      {{"import", log}, 2, "-o"},
+      {{"import", "-o", env.path("o.mdb"), "--filter-mode", "9", log}, 2, "--filter-mode"},
+      {{"import", "-o", env.path("no/dir/o.mdb"), log}, 1, "folder"},
+      {{"merge", "-o", env.path("m.mdb"), text}, 1, "x.mdb"},
+      {{"query", text, "SELECT * FROM WWW"}, 1, "x.mdb"},
+      {{"query", env.path("missing.mdb"), "SELECT 1"}, 1, "missing.mdb"},
+      {{"query", text}, 2, "usage"},
+      {{"frobnicate"}, 2, "unknown command"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const CliRun r = cli(c.args);
+    EXPECT_EQ(r.exit, c.exit) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(c.err)) << r.err.toStdString();
+  }
+  EXPECT_FALSE(QFileInfo::exists(env.path("o.mdb")));
+  EXPECT_FALSE(QFileInfo::exists(env.path("m.mdb")));
+
+  const CliRun help = cli({"--help"});
+  EXPECT_EQ(help.exit, 0);
+  for (const char* cmd : {"import", "merge", "query"}) EXPECT_TRUE(help.out.contains(cmd));
+}
+
+TEST(TavrinCli, AQueryTheEngineCannotRunFailsCleanly) {
+  TestEnv env;
+  const QString db = env.path("a.mdb");
+  ASSERT_EQ(cli({"import", "-o", db, env.writeFile("a.log", logLine("1.1.1.1", "3/20/01", "/a") + logLine("1.1.1.2", "3/20/01", "/b"))}).exit, 0);
+  for (const char* q : {"SELECT nothing FROM WWW", "DELETE FROM WWW", "SELEKT *"}) {
+    const CliRun r = cli({"query", db, q});
+    EXPECT_EQ(r.exit, 1) << q;
+    EXPECT_TRUE(r.err.contains("a.mdb")) << r.err.toStdString();
+  }
+  EXPECT_TRUE(cli({"query", db, "SELECT COUNT(*) AS n FROM WWW"}).out.endsWith("n\r\n2\r\n"));
+}
+
+}  // namespace
