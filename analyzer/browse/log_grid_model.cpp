@@ -7,6 +7,8 @@ namespace {
 // Rows the cache keeps before it starts over; a screenful of rows is far below this.
 constexpr int kCacheRows = 2048;
 constexpr int kKeysPerStep = 20000;
+// Rows handed to the view as soon as they are known.
+constexpr qint64 kFirstRows = 4096;
 }  // namespace
 
 LogGridModel::LogGridModel(QObject* parent) : QAbstractTableModel(parent) {
@@ -23,10 +25,11 @@ void LogGridModel::setRecordSet(std::unique_ptr<db::RecordSet> rs) {
   cache_.clear();
   columns_ = rs_ ? rs_->fieldCount() : 0;
   rows_ = rs_ ? rs_->recordCount() : 0;
+  known_ = rows_;
   endResetModel();
   if (!rs_) return;
   if (rs_->isComplete())
-    emit loadingFinished(rows_);
+    emit loadingFinished(known_);
   else
     timer_.start();
 }
@@ -45,7 +48,7 @@ void LogGridModel::completeNow() {
     return;
   }
   publishRows();
-  emit loadingFinished(rows_);
+  emit loadingFinished(known_);
 }
 
 void LogGridModel::collectChunk() {
@@ -67,24 +70,33 @@ void LogGridModel::collectChunk() {
   publishRows();
   if (done) {
     timer_.stop();
-    emit loadingFinished(rows_);
+    emit loadingFinished(known_);
   }
 }
 
 void LogGridModel::publishRows() {
   const qint64 now = rs_ ? rs_->recordCount() : 0;
-  if (now <= rows_) return;
-  // A view cannot show more rows than an int counts; the count itself stays exact.
-  const qint64 shownBefore = std::min<qint64>(rows_, INT_MAX);
-  const qint64 shownNow = std::min<qint64>(now, INT_MAX);
-  if (shownNow > shownBefore) {
-    beginInsertRows(QModelIndex(), int(shownBefore), int(shownNow - 1));
-    rows_ = now;
-    endInsertRows();
-  } else {
-    rows_ = now;
+  const bool more = now > known_;
+  known_ = std::max(known_, now);
+  if (rows_ >= known_) {
+    if (more) emit rowsKnown(known_);
+    return;
   }
-  emit rowsKnown(rows_);
+  // The view learns of new rows when their number has doubled, and once at the end:
+  // each insertion costs the view time in proportion to the rows it holds, so this keeps
+  // the whole count linear while the rows already shown stay usable.
+  if (isComplete() || known_ >= 2 * rows_ || rows_ < kFirstRows) {
+    const qint64 shownBefore = std::min<qint64>(rows_, INT_MAX);
+    const qint64 shownNow = std::min<qint64>(known_, INT_MAX);
+    if (shownNow > shownBefore) {
+      beginInsertRows(QModelIndex(), int(shownBefore), int(shownNow - 1));
+      rows_ = known_;
+      endInsertRows();
+    } else {
+      rows_ = known_;
+    }
+  }
+  if (more) emit rowsKnown(known_);
 }
 
 QString LogGridModel::fieldName(int column) const {

@@ -27,8 +27,8 @@ class LogGridModel : public QAbstractTableModel {
   bool isComplete() const;
   // Collects every remaining key now.
   void completeNow();
-  // Rows known so far (all of them once complete).
-  qint64 knownRows() const { return rows_; }
+  // Rows known so far (all of them once complete); the view may show fewer meanwhile.
+  qint64 knownRows() const { return known_; }
 
   QString fieldName(int column) const;
   QString cellText(int row, int column) const;
@@ -54,7 +54,8 @@ class LogGridModel : public QAbstractTableModel {
   const QStringList* row(int r) const;
 
   std::unique_ptr<db::RecordSet> rs_;
-  qint64 rows_ = 0;
+  qint64 rows_ = 0;   // rows the view has been told of
+  qint64 known_ = 0;  // keys collected
   int columns_ = 0;
   QTimer timer_;
   int budgetMs_ = 40;

@@ -1,0 +1,186 @@
+// Browsing figures over a large table: bench_view [ROWS] [DB]
+//
+// Builds (or reuses) a WWW database of ROWS rows (default 5,000,000) and opens the
+// all-address view in a real log list window: time to the first rows on screen, time
+// to the full count, time to show the last row, and the memory the window added per row.
+
+#include "analyzer/browse/frmDataGrid.h"
+#include "analyzer/browse/log_grid_model.h"
+#include "analyzer/browse/view_controller_gui.h"
+#include "analyzer/shell/main_window_host.h"
+#include "analyzer/store/log_store.h"
+#include "analyzer/store/session.h"
+#include "common/settings_store.h"
+#include "platform/db/engine.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+long rssBytes() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+void buildDb(const QString& path, qint64 rows) {
+  MakeLogDb(path);
+  {
+    auto database = db::Database::open(path);
+    database->beginTransaction();
+    auto app = database->appender(QStringLiteral("WWW"));
+    const QDateTime start(QDate(2025, 1, 1), QTime(0, 0));
+    char client[32], url[64];
+    for (qint64 i = 0; i < rows; ++i) {
+      std::snprintf(client, sizeof client, i % 3 ? "192.168.%d.%d" : "61.%d.%d.9", int(i / 7 % 250), int(i % 250));
+      std::snprintf(url, sizeof url, "/dir%d/page%d.htm", int(i % 37), int(i % 4999));
+      app->bindText(0, client, int(std::strlen(client)));
+      app->bindText(1, "-", 1);
+      app->bindDateTime(2, start.addSecs(i * 6));
+      app->bindText(3, "W3SVC1", 6);
+      app->bindText(4, "WEB01", 5);
+      app->bindText(5, "10.0.0.1", 8);
+      app->bindInt64(6, i % 900);
+      app->bindInt64(7, 300 + i % 50);
+      app->bindInt64(8, 4000 + i % 7000);
+      app->bindText(9, "200(正常)");
+      app->bindText(10, i % 41 ? "0" : "2", 1);
+      app->bindText(11, "GET", 3);
+      app->bindText(12, url, int(std::strlen(url)));
+      app->bindText(13, "-", 1);
+      app->append();
+    }
+    app.reset();
+    database->commit();
+  }
+  Session s;
+  IndexLogDb(s, path);
+}
+
+class Host : public MainWindowHost {
+ public:
+  Host() {
+    win.setCentralWidget(area);
+    win.resize(1280, 800);
+    win.show();
+  }
+  Session& session() override { return s; }
+  QMdiArea* mdiArea() override { return area; }
+  QWidget* window() override { return &win; }
+  QString caption() const override { return win.windowTitle(); }
+  void setCaption(const QString& c) override { win.setWindowTitle(c); }
+  void setStatusText(int, const QString&) override {}
+  QString statusText(int) const override { return {}; }
+  void toolOn(bool) override {}
+  bool viewCommandsEnabled() const override { return true; }
+  bool normalAccessOnly() const override { return false; }
+  QMainWindow win;
+  QMdiArea* area = new QMdiArea;
+  Session s;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const qint64 rows = argc > 1 ? QByteArray(argv[1]).toLongLong() : 5000000;
+  const QString path = argc > 2 ? QString::fromLocal8Bit(argv[2])
+                                : QDir::tempPath() + QStringLiteral("/tavrin-bench-view-%1.mdb").arg(rows);
+  // Settings of a throw-away home, so the bench never touches the user's own.
+  QTemporaryDir home;
+  qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+  SettingsStore::resetShared();
+
+  if (!QFile::exists(path)) {
+    QElapsedTimer b;
+    b.start();
+    buildDb(path, rows);
+    std::printf("build            %10.3f s  (%lld rows, %s)\n", b.elapsed() / 1000.0, rows, qPrintable(path));
+  }
+
+  if (argc > 3 && QByteArray(argv[3]) == "model") {
+    // The grid model alone, without a window: what the rows cost below the view.
+    const long before = rssBytes();
+    QElapsedTimer m;
+    m.start();
+    auto database = db::Database::open(path, db::OpenMode::ReadOnlyShared);
+    LogGridModel model;
+    bool done = false;
+    QObject::connect(&model, &LogGridModel::loadingFinished, [&] { done = true; });
+    model.setRecordSet(database->openRecordSet(QStringLiteral("SELECT * FROM WWW ORDER BY 接続日時 DESC;"),
+                                               db::RecordSetKind::Dynaset));
+    const double first = m.nsecsElapsed() / 1e6;
+    while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    std::printf("model first      %10.3f s\nmodel count      %10.3f s\nmodel per row    %10.2f B\n", first / 1000.0,
+                m.elapsed() / 1000.0, double(rssBytes() - before) / double(rows));
+    return 0;
+  }
+
+  Host host;
+  host.s.curDbPath = path;
+  host.s.recordCount = rows;
+  host.s.prefs.ryakuField = QStringLiteral("ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ,接続日時,ｻｰﾋﾞｽ状態,対象URL");
+  host.s.prefs.listWindowState = 2;
+  BrowseState state;
+  ViewController views(host, state);
+  QCoreApplication::processEvents();
+  const long rss0 = rssBytes();
+
+  QElapsedTimer t;
+  t.start();
+  qint64 countAt = -1;
+  frmDataGrid* f = views.openView(ViewAll);
+  if (!f) {
+    std::fprintf(stderr, "bench_view: the view did not open\n");
+    return 1;
+  }
+  // The count is final when the last keys arrive; the span of the view is read after it.
+  QObject::connect(f->model(), &LogGridModel::rowsKnown, [&] {
+    if (countAt < 0 && f->model()->isComplete()) countAt = t.elapsed();
+  });
+  bool spanDone = false;
+  QObject::connect(f, &frmDataGrid::countFinished, [&] { spanDone = true; });
+  if (f->model()->isComplete()) countAt = t.elapsed();
+  f->grid()->viewport()->repaint();
+  const QString firstRow = f->model()->cellText(0, 2);
+  const double firstMs = t.nsecsElapsed() / 1e6;
+
+  while (!spanDone && !f->model()->isComplete() && t.elapsed() < 120000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  if (countAt < 0) countAt = t.elapsed();
+  const double countMs = double(countAt);
+  // Let the span of the all-address view finish before measuring memory.
+  QCoreApplication::processEvents();
+  const double spanMs = t.nsecsElapsed() / 1e6;
+
+  QElapsedTimer j;
+  j.start();
+  f->grid()->scrollToBottom();
+  f->grid()->viewport()->repaint();
+  const QString lastRow = f->model()->cellText(f->model()->rowCount() - 1, 2);
+  const double jumpMs = j.nsecsElapsed() / 1e6;
+
+  const long rss1 = rssBytes();
+  std::printf("rows             %10lld\n", qint64(f->rowCount()));
+  std::printf("first rows       %10.3f s  (target 0.3)   first %s\n", firstMs / 1000.0, qPrintable(firstRow));
+  std::printf("full count       %10.3f s  (target 2.0)\n", countMs / 1000.0);
+  std::printf("count and span   %10.3f s\n", spanMs / 1000.0);
+  std::printf("jump to last     %10.3f s  (target 0.1)   last %s\n", jumpMs / 1000.0, qPrintable(lastRow));
+  std::printf("memory per row   %10.2f B  (target 16)    %.1f MiB added\n", double(rss1 - rss0) / double(rows),
+              (rss1 - rss0) / 1048576.0);
+  return 0;
+}
