@@ -119,6 +119,16 @@ int main(int argc, char** argv) {
     report((name + "_bytes_per_row").c_str(), rs->recordCount() ? grown * 1024.0 / rs->recordCount() : 0, "B");
   }
 
+  {
+    // A header click on a column without an index: the whole view is sorted before the
+    // first row shows.
+    auto rs = db->openRecordSet(views[0], db::RecordSetKind::Dynaset);
+    t.restart();
+    auto sorted = rs->resorted(QStringLiteral("[作業時間(ﾐﾘ秒)] desc"));
+    const QString first = sorted->text(6);
+    report("unindexed_sort_first_row", t.nsecsElapsed() / 1e6, "ms");
+  }
+
   t.restart();
   auto tally = db->openRecordSet(
       QStringLiteral("SELECT 対象URL, COUNT(*) AS ｱｸｾｽ数 FROM WWW  GROUP BY 対象URL order by 2 desc,1;"));
