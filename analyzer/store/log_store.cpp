@@ -62,6 +62,9 @@ void ReadDataPeriod(Session& session, db::Database& database) {
   if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int64(st, 2) > 0) {
     session.periodFirst = parseStored(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     session.periodLast = parseStored(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+  } else {
+    // No rows, no period: a period left from earlier data would label the empty table.
+    session.periodFirst = session.periodLast = QDateTime();
   }
   sqlite3_finalize(st);
 }

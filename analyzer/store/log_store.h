@@ -24,9 +24,10 @@ inline const QString kTable = QStringLiteral("WWW");
 
 // Replaces the file at `path` with a new database holding an empty WWW.
 void MakeLogDb(const QString& path);
-// Adds the three indexes and sets session.periodFirst / periodLast (only when WWW has rows).
+// Adds the three indexes and sets session.periodFirst / periodLast.
 void IndexLogDb(Session& session, const QString& path);
-// Reads the first and last 接続日時 of an open database into the session (when it has rows).
+// Reads the first and last 接続日時 of an open database into the session; both become
+// invalid when WWW has no rows.
 void ReadDataPeriod(Session& session, db::Database& database);
 // 1 this program's log database, 2 the NCSA variant's (8 columns), 0 any other database.
 // A file that is not a database throws db::DbError.

@@ -95,12 +95,13 @@ TEST(GetLogText, FilteredLinesAreNotStored) {
   const QString images = env.writeFile("g.log", line("1.1.1.1", "1/2/03", "0:00:00", "/a.gif") +
                                                     line("1.1.1.1", "1/2/03", "0:00:01", "/b.png"));
   Session t = fixture::session(env);
+  t.periodFirst = t.periodLast = QDateTime(QDate(2000, 1, 1), QTime(0, 0));  // from an earlier import
   t.prefs.notExtFlg = 1;
   GetNotExtList(t);
   t.cmdFiles = {images};
   const OpenOutcome out = LogOpenRun(t, o);
   EXPECT_EQ(out.kind, OpenOutcome::Opened);
-  EXPECT_TRUE(out.statusText1.endsWith(QStringLiteral("総ﾚｺｰﾄﾞ数 0件"))) << out.statusText1.toStdString();
+  EXPECT_EQ(out.statusText1, QStringLiteral("【】総ﾚｺｰﾄﾞ数 0件"));
   EXPECT_TRUE(fixture::rows(t.workDbPath()).isEmpty());
 }
 
