@@ -72,6 +72,11 @@ int usage(const QString& error, const char* line) {
   return ExitUsage;
 }
 
+qint64 countRows(db::Database& database) {
+  auto rs = database.openRecordSet(QStringLiteral("SELECT Count(*) AS n FROM WWW"), db::RecordSetKind::Snapshot);
+  return rs->eof() ? 0 : rs->value(0).toLongLong();
+}
+
 QString shown(const QDateTime& t) { return t.isValid() ? db::displayText(t, db::FieldType::DateTime) : QStringLiteral("-"); }
 
 // The output is written beside its final name and moved there only when complete, so a
@@ -154,6 +159,21 @@ int runImport(const QStringList& args) {
     QFile::remove(part);
     return ExitFailed;
   }
+  // What was stored is read back: a failed commit answered Ignore must not pass for success.
+  qint64 stored = -1;
+  try {
+    auto database = db::Database::open(part, db::OpenMode::ReadOnlyShared);
+    stored = countRows(*database);
+    database->close();
+  } catch (const db::DbError& e) {
+    complain(out + QStringLiteral(": ") + e.text());
+  }
+  if (stored != r.rows) {
+    if (stored >= 0)
+      complain(out + QStringLiteral(": only %1 of %2 rows were stored").arg(stored).arg(r.rows));
+    QFile::remove(part);
+    return ExitFailed;
+  }
   if (!moveIntoPlace(part, out)) return ExitFailed;
   summary("imported", r.filesTaken, r.rows, s, out);
   return ExitOk;
@@ -185,9 +205,7 @@ int runMerge(const QStringList& args) {
   qint64 rows = 0;
   try {
     auto database = db::Database::open(part, db::OpenMode::ReadOnlyShared);
-    auto rs = database->openRecordSet(QStringLiteral("SELECT Count(*) AS n FROM WWW"), db::RecordSetKind::Snapshot);
-    if (!rs->eof()) rows = rs->value(0).toLongLong();
-    rs.reset();
+    rows = countRows(*database);
     ReadDataPeriod(s, *database);
     database->close();
   } catch (const db::DbError& e) {
