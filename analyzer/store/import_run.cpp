@@ -77,7 +77,7 @@ std::optional<QString> bindRow(db::RowAppender& app, const store::LogItem& item,
 
 void tunePragmas(db::Database& database) {
   // The work database is rebuilt by every import: no journal, no syncing.
-  sqlite3_exec(database.handle(), "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-16384;",
+  sqlite3_exec(database.handle(), "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-4096;",
                nullptr, nullptr, nullptr);
 }
 

@@ -73,7 +73,7 @@ void IndexLogDb(Session& session, const QString& path) {
   auto database = db::Database::open(path, db::OpenMode::ReadWrite);
   // Index builds sort the whole column in memory-sized runs: a bounded cache keeps the
   // memory flat however many rows there are.
-  sqlite3_exec(database->handle(), "PRAGMA cache_size=-16384; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;",
+  sqlite3_exec(database->handle(), "PRAGMA cache_size=-4096; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;",
                nullptr, nullptr, nullptr);
   for (const auto col : {store::ColTime, store::ColUrl, store::ColClient})
     database->createIndex(store::kTable, store::wwwFields()[col].name);
