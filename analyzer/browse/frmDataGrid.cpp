@@ -24,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -216,14 +217,35 @@ double frmDataGrid::dpi() const { return logicalDpiX(); }
 void frmDataGrid::GridResize() {
   state_.curViewKind = GetQdat();
   if (!isMinimizedWindow()) {
-    if (!colwRead_) ReadColw();
+    const bool firstLayout = !colwRead_;
+    if (firstLayout) ReadColw();
     const int k = kind();
     applyingWidths_ = true;
     for (int i = 0; i < model_->columnCount(); ++i) applyColumn(i, k);
+    // Columns without a remembered width start wide enough for the rows in view, so a
+    // date-time is not cut off; the grid only measures the rows it shows.
+    if (firstLayout) {
+      const int widest = 400;
+      for (int i = 0; i < model_->columnCount(); ++i) {
+        if (grdDataGrid->isColumnHidden(i) || (i < int(colw_.size()) && colw_[i] > 0)) continue;
+        grdDataGrid->setColumnWidth(i, std::min(widest, contentWidth(i)));
+      }
+    }
     applyingWidths_ = false;
   }
   lbDispUp();
   grdDataGrid->setFocus();
+}
+
+int frmDataGrid::contentWidth(int column) const {
+  const QFontMetrics cells = grdDataGrid->fontMetrics();
+  const QFontMetrics header = grdDataGrid->horizontalHeader()->fontMetrics();
+  const int pad = 2 * grdDataGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grdDataGrid) + 12;
+  int w = header.horizontalAdvance(model_->headerData(column, Qt::Horizontal).toString()) + pad;
+  const int rows = std::min(model_->rowCount(), 50);
+  for (int r = 0; r < rows; ++r)
+    w = std::max(w, cells.horizontalAdvance(model_->index(r, column).data().toString()) + pad);
+  return w;
 }
 
 void frmDataGrid::applyColumn(int column, int k) {

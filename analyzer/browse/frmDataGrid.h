@@ -81,6 +81,7 @@ class frmDataGrid : public QWidget {
   void tallyClicked(int button);
   void columnResized(int column, int oldSize, int newSize);
   void applyColumn(int column, int k);
+  int contentWidth(int column) const;  // pixels the header and the first rows need
   bool isMinimizedWindow() const;
   double dpi() const;
   void rowsKnown(qint64 rows);

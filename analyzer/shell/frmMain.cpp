@@ -342,7 +342,10 @@ void frmMain::setCaption(const QString& caption) {
 }
 
 void frmMain::setStatusText(int panel, const QString& text) {
-  if (panel >= 1 && panel <= 4) panels_[size_t(panel - 1)]->setText(text);
+  if (panel < 1 || panel > 4) return;
+  panels_[size_t(panel - 1)]->setText(text);
+  // A narrow window cuts the status text; the whole of it stays readable as a tip.
+  panels_[size_t(panel - 1)]->setToolTip(text);
 }
 
 QString frmMain::statusText(int panel) const {
