@@ -157,6 +157,9 @@ RunResult importlogsRun(Session& session, const QString& dbPath, const QStringLi
   observer.setLabel2(QStringLiteral("読込ﾌｧｲﾙ数"));
   session.recordCount = 0;
 
+  // The list follows the filter settings as they are now, even where nobody rebuilt it
+  // after they changed.
+  GetNotExtList(session);
   const store::UrlFilter filter(session.prefs.notExtFlg, session.notExtList);
   const int n = int(files.size());
   store::LogItem item;

@@ -96,8 +96,7 @@ TEST(GetLogText, FilteredLinesAreNotStored) {
                                                     line("1.1.1.1", "1/2/03", "0:00:01", "/b.png"));
   Session t = fixture::session(env);
   t.periodFirst = t.periodLast = QDateTime(QDate(2000, 1, 1), QTime(0, 0));  // from an earlier import
-  t.prefs.notExtFlg = 1;
-  GetNotExtList(t);
+  t.prefs.notExtFlg = 1;  // the list is rebuilt from the settings by the import itself
   t.cmdFiles = {images};
   const OpenOutcome out = LogOpenRun(t, o);
   EXPECT_EQ(out.kind, OpenOutcome::Opened);
