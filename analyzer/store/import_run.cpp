@@ -203,7 +203,29 @@ RunResult importlogsRun(Session& session, const QString& dbPath, const QStringLi
     qint64 j = 0;
     unsigned tick = 0;
     bool stopFile = false;
+    // "中止" and the question it leads to; true when the user confirms the stop.
+    const auto stopConfirmed = [&] {
+      if (observer.stopRequested()) session.cancelFlag = true;
+      if (!session.cancelFlag) return false;
+      if (ShowMsg(QStringLiteral("読込中止"), QStringLiteral("Log読込を中止しますか？"), 24) == 6) return true;
+      observer.stopDeclined();
+      session.cancelFlag = false;
+      observer.letEventsRun();
+      return false;
+    };
     for (;;) {
+      // Events are served by time, counted by lines read, so that a stretch of lines
+      // that are all filtered out or skipped keeps the window alive too.
+      if ((++tick & 255) == 0 && clock.elapsed() >= kEventInterval) {
+        clock.restart();
+        observer.setProgress(size > 0 ? int(double(reader.position()) / double(size) * 100.0) : 100);
+        observer.setLabel1(reading + QStringLiteral("(") + QString::number(j) + QStringLiteral(")"));
+        observer.letEventsRun();
+        if (stopConfirmed()) {
+          stopFile = true;
+          break;
+        }
+      }
       std::string_view line;
       store::LineReader::Status st = store::LineReader::End;
       e = store::guarded([&] { st = reader.next(line); }, error);
@@ -255,23 +277,10 @@ RunResult importlogsRun(Session& session, const QString& dbPath, const QStringLi
       if (!stored) continue;
       ++j;
       ++result.rows;
-
-      if ((++tick & 255) == 0 && clock.elapsed() >= kEventInterval) {
-        clock.restart();
-        observer.setProgress(size > 0 ? int(double(reader.position()) / double(size) * 100.0) : 100);
-        observer.setLabel1(reading + QStringLiteral("(") + QString::number(j) + QStringLiteral(")"));
-        observer.letEventsRun();
-      }
-      // "中止" is read after every stored row; it only changes while events run.
-      if (observer.stopRequested()) session.cancelFlag = true;
-      if (session.cancelFlag) {
-        if (ShowMsg(QStringLiteral("読込中止"), QStringLiteral("Log読込を中止しますか？"), 24) == 6) {
-          stopFile = true;
-          break;
-        }
-        observer.stopDeclined();
-        session.cancelFlag = false;
-        observer.letEventsRun();
+      // "中止" is read after every stored row as well; it only changes while events run.
+      if (stopConfirmed()) {
+        stopFile = true;
+        break;
       }
     }
     if (!stopFile) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QThread>
 
 namespace {
 
@@ -222,6 +223,25 @@ TEST(GetLogText, StopButtonAsksAndEitherGoesOnOrKeepsWhatWasStored) {
     EXPECT_EQ(fixture::rows(s.workDbPath()).size(), 2);
     EXPECT_EQ(s.dataState, 0);
   }
+}
+
+TEST(GetLogText, StopWorksWhileEveryLineIsFilteredOut) {
+  TestEnv env;
+  QByteArray lines;
+  for (int i = 0; i < 600; ++i) lines += line("1.1.1.1", "1/2/03", "0:00:00", "/a.gif");
+  lines += line("1.1.1.1", "1/2/03", "0:00:01", "/last.htm");
+  const QString path = env.writeFile("images.log", lines);
+  Session s = fixture::session(env);
+  s.prefs.notExtFlg = 1;
+  struct Slow : fixture::Observer {
+    // Events take a while, so the time to serve them again comes within the file.
+    void letEventsRun() override { QThread::msleep(60); }
+  } o;
+  o.stopAfterChecks = 0;
+  env.prompter().expectMessage("読込中止", ui::ButtonYes, 24);
+  const RunResult r = GetLogText(s, {path}, o);
+  EXPECT_EQ(r.end, RunEnd::Stopped);
+  EXPECT_EQ(r.rows, 0);
 }
 
 TEST(LogOpenRun, SetsTheLoadedStateAndNamesTheSaveFile) {
