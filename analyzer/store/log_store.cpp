@@ -69,14 +69,42 @@ void ReadDataPeriod(Session& session, db::Database& database) {
   sqlite3_finalize(st);
 }
 
-void IndexLogDb(Session& session, const QString& path) {
-  auto database = db::Database::open(path, db::OpenMode::ReadWrite);
+void AddLogIndexes(db::Database& database) {
   // Index builds sort the whole column in memory-sized runs: a bounded cache keeps the
   // memory flat however many rows there are.
-  sqlite3_exec(database->handle(), "PRAGMA cache_size=-4096; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;",
+  sqlite3_exec(database.handle(), "PRAGMA cache_size=-4096; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;",
                nullptr, nullptr, nullptr);
   for (const auto col : {store::ColTime, store::ColUrl, store::ColClient})
-    database->createIndex(store::kTable, store::wwwFields()[col].name);
+    database.createIndex(store::kTable, store::wwwFields()[col].name);
+}
+
+void DropLogIndexes(db::Database& database) {
+  // Appending millions of rows to indexed columns costs far more than sorting them
+  // once afterwards.
+  QStringList names;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(database.handle(),
+                         "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'WWW' AND sql IS NOT NULL",
+                         -1, &st, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(st) == SQLITE_ROW)
+      names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  }
+  sqlite3_finalize(st);
+  for (QString name : names) {
+    name.replace(u'"', QStringLiteral("\"\""));
+    const QByteArray sql = ("DROP INDEX \"" + name + "\"").toUtf8();
+    char* message = nullptr;
+    if (sqlite3_exec(database.handle(), sql.constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+      const QString text = QString::fromUtf8(message ? message : "");
+      sqlite3_free(message);
+      throw db::DbError(database.path() + QStringLiteral(": ") + text, 3280);
+    }
+  }
+}
+
+void IndexLogDb(Session& session, const QString& path) {
+  auto database = db::Database::open(path, db::OpenMode::ReadWrite);
+  AddLogIndexes(*database);
   ReadDataPeriod(session, *database);
   database->close();
 }

@@ -26,6 +26,9 @@ inline const QString kTable = QStringLiteral("WWW");
 void MakeLogDb(const QString& path);
 // Adds the three indexes and sets session.periodFirst / periodLast.
 void IndexLogDb(Session& session, const QString& path);
+// Drops every index on WWW (before appending many rows) and adds the three again.
+void DropLogIndexes(db::Database& database);
+void AddLogIndexes(db::Database& database);
 // Reads the first and last 接続日時 of an open database into the session; both become
 // invalid when WWW has no rows.
 void ReadDataPeriod(Session& session, db::Database& database);

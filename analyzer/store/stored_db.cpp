@@ -115,6 +115,7 @@ RunResult mergedatabasesRun(Session& session, const QString& dbPath, const QStri
   const int n = int(files.size());
   observer.setProgressRange(0, n);
   std::unique_ptr<db::Database> work;
+  bool reindex = false;  // the indexes were dropped for appending and must be added again
 
   for (int i = 1; i <= n && !session.cancelFlag; ++i) {
     const QString& path = files[i - 1];
@@ -143,9 +144,14 @@ RunResult mergedatabasesRun(Session& session, const QString& dbPath, const QStri
           if (accepted == 1) {
             copyDatabaseFile(path, dbPath);
             work = db::Database::open(dbPath, db::OpenMode::ReadWrite);
-            sqlite3_exec(work->handle(), "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
+            sqlite3_exec(work->handle(), "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-4096;",
+                         nullptr, nullptr, nullptr);
           } else {
             if (!work) throw StepError{dbPath + QStringLiteral(": ﾃﾞｰﾀﾍﾞｰｽが開かれていません。"), 91};
+            if (!reindex) {
+              DropLogIndexes(*work);
+              reindex = true;
+            }
             // The path travels as a text literal with its quotes doubled, so any file name works.
             QString literal = path;
             literal.replace(u'\'', QStringLiteral("''"));
@@ -165,6 +171,12 @@ RunResult mergedatabasesRun(Session& session, const QString& dbPath, const QStri
       session.cancelFlag = false;
       observer.letEventsRun();
     }
+  }
+  if (work && reindex) {
+    observer.setLabel1(QStringLiteral("....ｲﾝﾃﾞｯｸｽ構築中....しばらくお待ち下さい"));
+    observer.letEventsRun();
+    e = store::guarded([&] { AddLogIndexes(*work); }, error);
+    if (e == StepEnd::GiveUp || e == StepEnd::PassOn) return fail(e);
   }
   if (work) {
     e = store::guarded([&] { work->close(); }, error);

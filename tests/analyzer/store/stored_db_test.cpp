@@ -61,6 +61,12 @@ TEST(StoredDb, ImportSaveOpenAndMergeRoundTrip) {
   EXPECT_EQ(s.recordCount, 4);
   EXPECT_EQ(s.periodLast, QDateTime(QDate(2001, 3, 22), QTime(4, 0, 0)));
   EXPECT_EQ(fixture::rows(s.workDbPath()), fixture::rows(a) + fixture::rows(b) + fixture::rows(c));
+  {
+    // The indexes, dropped while appending, are there again.
+    auto work = db::Database::open(s.workDbPath(), db::OpenMode::ReadOnlyShared);
+    auto rs = work->openRecordSet(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index'"));
+    EXPECT_EQ(rs->value(0).toInt(), 3);
+  }
 
   // Saving the merge under a new name, then opening that file, gives the same rows.
   const QString merged = env.path("merged.mdb");
