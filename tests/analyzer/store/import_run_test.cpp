@@ -137,7 +137,9 @@ TEST(GetLogText, BadRowsAreReportedWithFileAndLineAndAnsweredAsAsked) {
       EXPECT_TRUE(asked.last().text.startsWith(path + " 4行目: 作業時間(ﾐﾘ秒)")) << asked.last().text.toStdString();
       EXPECT_EQ(fixture::rows(s.workDbPath()).size(), c.rows);
     }
-    if (c.end == RunEnd::Failed) EXPECT_TRUE(r.description.contains("2行目"));
+    if (c.end == RunEnd::Failed) {
+      EXPECT_TRUE(r.description.contains("2行目"));
+    }
     EXPECT_EQ(o.ended, 1);
   }
 }

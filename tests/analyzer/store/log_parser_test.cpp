@@ -132,7 +132,9 @@ TEST(ConvertDateTime, MonthDayYearAndTime) {
     char out[19];
     const bool ok = store::convertDateTime(c.date, c.time, out);
     EXPECT_EQ(ok, c.want != nullptr);
-    if (ok && c.want) EXPECT_EQ(std::string(out, 19), c.want);
+    if (ok && c.want) {
+      EXPECT_EQ(std::string(out, 19), c.want);
+    }
   }
 }
 
@@ -157,7 +159,9 @@ TEST(ConvertNumber, SixtyFourBitWholeNumbers) {
     SCOPED_TRACE(c.text);
     std::int64_t v = 0;
     EXPECT_EQ(store::convertNumber(c.text, v), c.ok);
-    if (c.ok) EXPECT_EQ(v, c.value);
+    if (c.ok) {
+      EXPECT_EQ(v, c.value);
+    }
   }
 }
 
