@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <numeric>
 #include <vector>
@@ -276,6 +277,62 @@ std::unique_ptr<RecordSet> openCrossTab(const ConnectionPtr& conn, const dialect
 
 // ---- key sets -----------------------------------------------------------------
 
+// The row keys of a key set, in query order. Rowids of our tables count up from 1, so a
+// key nearly always fits 32 bits and is kept that way; the first key that does not turns
+// the whole list to 64-bit keys. Keys live in fixed blocks that are never moved or freed
+// while the set grows: a list of millions of keys costs 4 bytes a key and does not leave
+// the freed buffers of a growing vector behind in the heap.
+class KeyList {
+ public:
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+  std::int64_t operator[](std::size_t i) const {
+    return wide_.empty() ? std::int64_t(narrow_[i >> kBlockBits][i & kBlockMask])
+                         : wide_[i >> kBlockBits][i & kBlockMask];
+  }
+
+  void push_back(std::int64_t key) {
+    if (wide_.empty()) {
+      if (key >= 0 && key <= std::int64_t(UINT32_MAX)) {
+        append(narrow_, std::uint32_t(key));
+        return;
+      }
+      widen();
+    }
+    append(wide_, key);
+  }
+
+ private:
+  static constexpr int kBlockBits = 16;
+  static constexpr std::size_t kBlock = std::size_t(1) << kBlockBits;
+  static constexpr std::size_t kBlockMask = kBlock - 1;
+
+  template <typename T>
+  void append(std::vector<std::vector<T>>& blocks, T key) {
+    if (blocks.empty() || blocks.back().size() == kBlock) {
+      blocks.emplace_back();
+      // The first block grows with the list, so a small result stays small.
+      if (blocks.size() > 1) blocks.back().reserve(kBlock);
+    }
+    blocks.back().push_back(key);
+    ++size_;
+  }
+
+  void widen() {
+    for (const auto& block : narrow_) {
+      auto& keys = wide_.emplace_back();
+      if (wide_.size() > 1) keys.reserve(kBlock);
+      keys.assign(block.begin(), block.end());
+    }
+    narrow_ = {};
+  }
+
+  std::vector<std::vector<std::uint32_t>> narrow_;
+  std::vector<std::vector<std::int64_t>> wide_;
+  std::size_t size_ = 0;
+};
+
 class KeySet : public CursorSet {
  public:
   KeySet(ConnectionPtr conn, const dialect::SelectParts& q, QString source, QString baseQuery, RecordSetKind kind)
@@ -333,7 +390,6 @@ class KeySet : public CursorSet {
         raise(conn_->db, code, QStringLiteral("クエリを実行できません"));
       }
       keyStmt_.reset();
-      keys_.shrink_to_fit();
       return true;
     }
     return false;
@@ -378,7 +434,7 @@ class KeySet : public CursorSet {
   QString baseQuery_;
   Stmt keyStmt_;
   Stmt rowStmt_;
-  std::vector<std::int64_t> keys_;
+  KeyList keys_;
   QVector<QVariant> row_;
   std::int64_t rowOf_ = -1;
 };

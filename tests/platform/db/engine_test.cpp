@@ -202,6 +202,44 @@ TEST_F(Engine, DynasetCollectsKeysInChunks) {
   EXPECT_EQ(snap->recordCount(), 5005);
 }
 
+// Keys are kept 32 bits wide while they fit; a rowid that does not fit (above 2^32 or
+// below zero) arriving after more than one block of keys must not disturb the others.
+TEST_F(Engine, DynasetKeysBeyondThirtyTwoBits) {
+  db->createTable(QStringLiteral("K"), {{QStringLiteral("n"), FieldType::Long, 0}});
+  constexpr int kRowCount = 70000;
+  db->beginTransaction();
+  {
+    auto app = db->appender(QStringLiteral("K"));
+    for (int i = 0; i < kRowCount; ++i) {
+      app->bindInt64(0, 2 * i);
+      app->append();
+    }
+  }
+  db->commit();
+  EXPECT_EQ(db->execute(QStringLiteral("INSERT INTO K (rowid, n) VALUES (5000000000, 134001)")), 1);
+  EXPECT_EQ(db->execute(QStringLiteral("INSERT INTO K (rowid, n) VALUES (-3, 139999)")), 1);
+
+  auto rs = db->openRecordSet(QStringLiteral("SELECT rowid, n FROM K ORDER BY n"), RecordSetKind::Dynaset);
+  ASSERT_FALSE(rs->isComplete());
+  struct Expect {
+    std::int64_t position, rowid, n;
+  };
+  const auto check = [&](std::initializer_list<Expect> cases) {
+    for (const Expect& e : cases) {
+      rs->moveTo(e.position);
+      EXPECT_EQ(rs->value(0).toLongLong(), e.rowid) << e.position;
+      EXPECT_EQ(rs->value(1).toLongLong(), e.n) << e.position;
+    }
+  };
+  // Across the first block boundary, before any wide key is read.
+  check({{0, 1, 0}, {65535, 65536, 131070}, {65536, 65537, 131072}});
+  check({{67001, 5000000000LL, 134001}, {67002, 67002, 134002}, {70001, -3, 139999}});
+  EXPECT_TRUE(rs->isComplete());
+  EXPECT_EQ(rs->recordCount(), kRowCount + 2);
+  // The keys read before the widening still lead to their rows.
+  check({{0, 1, 0}, {65535, 65536, 131070}, {65536, 65537, 131072}, {67000, 67001, 134000}});
+}
+
 TEST_F(Engine, SetsOutliveTheirDatabase) {
   auto rs = db->openRecordSet(QStringLiteral("SELECT * FROM WWW"), RecordSetKind::Dynaset);
   db.reset();
