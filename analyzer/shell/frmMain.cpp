@@ -428,11 +428,13 @@ void frmMain::runOpen(OpenOutcome (*run)(Session&, ImportObserver&)) {
     case OpenOutcome::Opened:
       break;
   }
+  // The import's record count comes first; the list window that opens next writes its
+  // own, fuller text over it.
+  if (!o.statusText1.isEmpty()) setStatusText(1, o.statusText1);
   ToolCmdClick(0);
   setSaveEnabled(true);
   setCaption(MainCaption(true));
   setStatusText(2, o.statusText2);
-  if (!o.statusText1.isEmpty()) setStatusText(1, o.statusText1);
 }
 
 void frmMain::LogOpen(int mode) {
