@@ -2,7 +2,8 @@
 //
 // Builds (or reuses) a WWW database of ROWS rows (default 5,000,000) and opens the
 // all-address view in a real log list window: time to the first rows on screen, time
-// to the full count, time to show the last row, and the memory the window added per row.
+// to the full count, time to show the last row, and the memory the window added per row,
+// once after opening and again after a header click has sorted the rows anew.
 
 #include "analyzer/browse/frmDataGrid.h"
 #include "analyzer/browse/log_grid_model.h"
@@ -175,6 +176,19 @@ int main(int argc, char** argv) {
   const double jumpMs = j.nsecsElapsed() / 1e6;
 
   const long rss1 = rssBytes();
+
+  // A header click runs the query again; the window must not keep what the first run held.
+  spanDone = false;
+  QElapsedTimer s;
+  s.start();
+  f->sortByColumn(2);
+  while (!spanDone && !f->model()->isComplete() && s.elapsed() < 120000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  QCoreApplication::processEvents();
+  const double sortMs = s.nsecsElapsed() / 1e6;
+  f->grid()->viewport()->repaint();
+  const QString sortedFirst = f->model()->cellText(0, 2);
+  const long rss2 = rssBytes();
   std::printf("rows             %10lld\n", qint64(f->rowCount()));
   std::printf("first rows       %10.3f s  (target 0.3)   first %s\n", firstMs / 1000.0, qPrintable(firstRow));
   std::printf("full count       %10.3f s  (target 2.0)\n", countMs / 1000.0);
@@ -182,5 +196,8 @@ int main(int argc, char** argv) {
   std::printf("jump to last     %10.3f s  (target 0.1)   last %s\n", jumpMs / 1000.0, qPrintable(lastRow));
   std::printf("memory per row   %10.2f B  (target 16)    %.1f MiB added\n", double(rss1 - rss0) / double(rows),
               (rss1 - rss0) / 1048576.0);
+  std::printf("sorted count     %10.3f s                 first %s\n", sortMs / 1000.0, qPrintable(sortedFirst));
+  std::printf("per row, sorted  %10.2f B  (target 16)    %.1f MiB added\n", double(rss2 - rss0) / double(rows),
+              (rss2 - rss0) / 1048576.0);
   return 0;
 }
