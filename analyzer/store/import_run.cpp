@@ -308,11 +308,9 @@ RunResult importlogsRun(Session& session, const QString& dbPath, const QStringLi
 
 }  // namespace
 
-RunResult ImportLogs(Session& session, const QString& dbPath, const QStringList& files, ImportObserver& observer) {
-  // Every step is guarded inside; this only keeps a failure of the guarding itself (a
-  // transaction that cannot be restarted after a skipped row, say) from escaping.
+RunResult RunCatchingFailure(const std::function<RunResult()>& run) {
   try {
-    return importlogsRun(session, dbPath, files, observer);
+    return run();
   } catch (...) {
     const store::StepError error = store::describeCurrentException();
     RunResult r;
@@ -321,6 +319,10 @@ RunResult ImportLogs(Session& session, const QString& dbPath, const QStringList&
     r.errorCode = error.code;
     return r;
   }
+}
+
+RunResult ImportLogs(Session& session, const QString& dbPath, const QStringList& files, ImportObserver& observer) {
+  return RunCatchingFailure([&] { return importlogsRun(session, dbPath, files, observer); });
 }
 
 RunResult GetLogText(Session& session, const QStringList& files, ImportObserver& observer) {

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // How a guarded run (import or merge) ended.
 enum class RunEnd {
@@ -26,6 +27,11 @@ struct RunResult {
   int filesTaken = 0;  // files read (import) or accepted (merge)
   qint64 rows = 0;     // rows stored
 };
+
+// Runs a long loop whose steps are guarded inside; a failure of the guarding itself (a
+// transaction that cannot be restarted after a skipped row, say) becomes a Failed result
+// instead of escaping.
+RunResult RunCatchingFailure(const std::function<RunResult()>& run);
 
 // Imports `files` into the work database session.workDbPath(), as the import command
 // does: recreates it, checks each file, stores every taken line, adds the indexes and

@@ -190,18 +190,7 @@ RunResult mergedatabasesRun(Session& session, const QString& dbPath, const QStri
 }  // namespace
 
 RunResult MergeDatabases(Session& session, const QString& dbPath, const QStringList& files, ImportObserver& observer) {
-  // Every step is guarded inside; this only keeps a failure of the guarding itself (a
-  // transaction that cannot be restarted after a skipped row, say) from escaping.
-  try {
-    return mergedatabasesRun(session, dbPath, files, observer);
-  } catch (...) {
-    const store::StepError error = store::describeCurrentException();
-    RunResult r;
-    r.end = RunEnd::Failed;
-    r.description = error.description;
-    r.errorCode = error.code;
-    return r;
-  }
+  return RunCatchingFailure([&] { return mergedatabasesRun(session, dbPath, files, observer); });
 }
 
 RunResult GetLogMdb(Session& session, const QStringList& files, ImportObserver& observer) {
