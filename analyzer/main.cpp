@@ -22,6 +22,11 @@ namespace {
 void scheduleScreenshot(frmMain& w, const QString& path) {
   // A headless run must never wait for a dialog that nobody answers.
   QTimer::singleShot(1500, &w, [&w, path] {
+    // An import still running keeps the main window disabled: wait for it to finish.
+    if (!w.isEnabled()) {
+      scheduleScreenshot(w, path);
+      return;
+    }
     QCoreApplication::processEvents();
     if (QScreen* sc = QGuiApplication::primaryScreen()) sc->grabWindow(0).save(path, "PNG");
     w.close();
