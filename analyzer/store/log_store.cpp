@@ -51,15 +51,18 @@ void MakeLogDb(const QString& path) {
 }
 
 void ReadDataPeriod(Session& session, db::Database& database) {
-  // The first and last 接続日時 in order; with the index this reads two keys, not the table.
+  // The first and last 接続日時 in order. Each in a query of its own: with the index that
+  // reads one key each, where min and max (or a count) in one query scan every row.
+  // min() is NULL exactly when no row has a 接続日時, so nothing needs counting.
   sqlite3_stmt* st = nullptr;
-  const char* sql = "SELECT min(\"接続日時\"), max(\"接続日時\"), count(\"接続日時\") FROM \"WWW\"";
+  const char* sql =
+      "SELECT (SELECT min(\"接続日時\") FROM \"WWW\"), (SELECT max(\"接続日時\") FROM \"WWW\")";
   if (sqlite3_prepare_v2(database.handle(), sql, -1, &st, nullptr) != SQLITE_OK) {
     const QString msg = QString::fromUtf8(sqlite3_errmsg(database.handle()));
     sqlite3_finalize(st);
     throw db::DbError(database.path() + QStringLiteral(": ") + msg, 3061);
   }
-  if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int64(st, 2) > 0) {
+  if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL) {
     session.periodFirst = parseStored(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     session.periodLast = parseStored(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
   } else {
