@@ -13,8 +13,13 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -116,6 +121,205 @@ struct Store {
   }
 };
 
+// Reads and splits the lines of one file on a second thread, a few batches ahead of the
+// thread that stores them. Only lines that become rows (and the places where reading
+// failed or a line was too long) are passed on, each with its line number. Everything
+// that asks or reports stays with the caller: a failed read is handed over as it was
+// thrown, and reading goes on only when the caller asks again (Retry).
+class LinePump {
+ public:
+  enum Kind : std::uint8_t { Row, TooLong, Failed, Idle, End };
+  struct Entry {
+    Kind kind = Row;
+    bool ascii = false;
+    std::int64_t lineNo = 0;
+    std::uint32_t at[15] = {};
+    std::uint32_t len[15] = {};
+  };
+
+  LinePump(store::LineReader& reader, const store::UrlFilter& filter) : reader_(reader), filter_(filter) {
+    worker_ = std::thread([this] { run(); });
+  }
+  LinePump(const LinePump&) = delete;
+  LinePump& operator=(const LinePump&) = delete;
+  ~LinePump() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    worker_.join();
+  }
+
+  // The next entry; `Idle` when a stretch of lines gave no rows (time to serve events).
+  // Throws what reading threw; the next call then reads again from where it failed.
+  const Entry& next(store::LogItem& item) {
+    for (;;) {
+      if (current_ && index_ < current_->entries.size()) {
+        const Entry& e = current_->entries[index_++];
+        if (e.kind == Row) {
+          const char* base = current_->bytes.data();
+          for (int k = 0; k < 15; ++k) item.field[std::size_t(k)] = std::string_view(base + e.at[k], e.len[k]);
+        } else if (e.kind == Failed) {
+          std::exception_ptr failure = current_->failure;
+          retryAsked_ = true;
+          std::rethrow_exception(failure);
+        }
+        return e;
+      }
+      std::unique_lock lock(mutex_);
+      if (current_) {
+        // Done with this batch: give it back.
+        inFlight_ -= current_->bytes.size();
+        head_ = (head_ + 1) % kSlots;
+        --count_;
+        current_ = nullptr;
+        changed_.notify_all();
+      }
+      if (retryAsked_) {
+        retryAsked_ = false;
+        retry_ = true;
+        changed_.notify_all();
+      }
+      changed_.wait(lock, [&] { return count_ > 0; });
+      current_ = &slots_[head_];
+      index_ = 0;
+      position_ = current_->position;
+      if (current_->entries.empty()) return idle_;
+    }
+  }
+  // Bytes of the file consumed up to the last batch handed out.
+  std::int64_t position() const { return position_; }
+
+ private:
+  static constexpr int kSlots = 4;
+  static constexpr std::size_t kBatchBytes = 192 << 10;  // field bytes of one batch
+  static constexpr std::size_t kMaxInFlight = 1 << 20;   // unless a single line is larger
+  static constexpr int kBatchEntries = 2048;
+  static constexpr int kBatchLines = 4096;  // lines read, kept or not
+
+  struct Batch {
+    std::vector<Entry> entries;
+    std::string bytes;
+    std::int64_t position = 0;
+    std::exception_ptr failure;
+  };
+
+  // Waits for a free slot; false when the pump is being stopped.
+  Batch* freeSlot() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return stopping_ || (count_ < kSlots && (count_ == 0 || inFlight_ < kMaxInFlight)); });
+    if (stopping_) return nullptr;
+    Batch* b = &slots_[(head_ + count_) % kSlots];
+    b->entries.clear();
+    b->bytes.clear();
+    if (b->bytes.capacity() > 2 * kBatchBytes) b->bytes.shrink_to_fit();
+    b->failure = nullptr;
+    return b;
+  }
+  void hand(Batch* b) {
+    {
+      std::lock_guard lock(mutex_);
+      inFlight_ += b->bytes.size();
+      ++count_;
+    }
+    changed_.notify_all();
+  }
+
+  void run() {
+    store::LogItem item;
+    Batch* b = freeSlot();
+    int lines = 0;
+    int quiet = 0;  // lines read since the last chance to serve events
+    while (b) {
+      try {
+        std::string_view line;
+        const store::LineReader::Status st = reader_.next(line);
+        if (st == store::LineReader::End) {
+          b->entries.emplace_back().kind = End;
+          b->position = reader_.position();
+          hand(b);
+          return;
+        }
+        ++lines;
+        if (st == store::LineReader::TooLong) {
+          Entry& e = b->entries.emplace_back();
+          e.kind = TooLong;
+          e.lineNo = reader_.lineNumber();
+        } else {
+          line = store::trimBlanks(line);
+          if (!line.empty() && store::GetWebItem(line, filter_, item)) {
+            std::size_t bytes = 0;
+            for (const auto& f : item.field) bytes += f.size();
+            if (!b->entries.empty() && b->bytes.size() + bytes > kBatchBytes) {
+              // This line starts the next batch; the batch handed now ends before it.
+              b->position = lastPosition_;
+              hand(b);
+              if (!(b = freeSlot())) return;
+              lines = 1;
+            }
+            Entry& e = b->entries.emplace_back();
+            e.kind = Row;
+            e.ascii = cp932::isAscii(line);
+            e.lineNo = reader_.lineNumber();
+            for (int k = 0; k < 15; ++k) {
+              const std::string_view f = item.field[std::size_t(k)];
+              e.at[k] = std::uint32_t(b->bytes.size());
+              e.len[k] = std::uint32_t(f.size());
+              b->bytes.append(f);
+            }
+          }
+        }
+        // Every 256 lines read, kept or not, a chance for the caller to serve events.
+        if (++quiet == 256) {
+          quiet = 0;
+          b->entries.emplace_back().kind = Idle;
+        }
+        lastPosition_ = reader_.position();
+        if (int(b->entries.size()) >= kBatchEntries || lines >= kBatchLines) {
+          b->position = lastPosition_;
+          hand(b);
+          if (!(b = freeSlot())) return;
+          lines = 0;
+        }
+      } catch (...) {
+        // A failed read, or no memory left for the batch.
+        Entry& e = b->entries.emplace_back();
+        e.kind = Failed;
+        e.lineNo = reader_.lineNumber();
+        b->failure = std::current_exception();
+        b->position = reader_.position();
+        hand(b);
+        // Nothing more until the caller has answered: read again, or stop.
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stopping_ || retry_; });
+        if (stopping_) return;
+        retry_ = false;
+        lock.unlock();
+        b = freeSlot();
+        lines = 0;
+      }
+    }
+  }
+
+  store::LineReader& reader_;
+  const store::UrlFilter& filter_;
+  std::thread worker_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Batch slots_[kSlots];
+  int head_ = 0, count_ = 0;
+  std::size_t inFlight_ = 0;
+  bool stopping_ = false, retry_ = false;
+  std::int64_t lastPosition_ = 0;  // worker only
+  // Caller only:
+  Batch* current_ = nullptr;
+  std::size_t index_ = 0;
+  bool retryAsked_ = false;
+  std::int64_t position_ = 0;
+  Entry idle_{Idle};
+};
+
 RunResult endWith(RunResult r, RunEnd end, const StepError& error = {}) {
   r.end = end;
   if (end == RunEnd::Failed) {
@@ -201,7 +405,6 @@ RunResult importlogsRun(Session& session, const QString& dbPath, const QStringLi
     const std::int64_t size = reader.size();
 
     qint64 j = 0;
-    unsigned tick = 0;
     bool stopFile = false;
     // "中止" and the question it leads to; true when the user confirms the stop.
     const auto stopConfirmed = [&] {
@@ -213,12 +416,14 @@ RunResult importlogsRun(Session& session, const QString& dbPath, const QStringLi
       observer.letEventsRun();
       return false;
     };
+    std::optional<LinePump> pump(std::in_place, reader, filter);
+    bool idle = false;
     for (;;) {
-      // Events are served by time, counted by lines read, so that a stretch of lines
-      // that are all filtered out or skipped keeps the window alive too.
-      if ((++tick & 255) == 0 && clock.elapsed() >= kEventInterval) {
+      // Events are served by time, looked at every 256 lines read, so that a stretch of
+      // lines that are all filtered out or skipped keeps the window alive too.
+      if (idle && clock.elapsed() >= kEventInterval) {
         clock.restart();
-        observer.setProgress(size > 0 ? int(double(reader.position()) / double(size) * 100.0) : 100);
+        observer.setProgress(size > 0 ? int(double(pump->position()) / double(size) * 100.0) : 100);
         observer.setLabel1(reading + QStringLiteral("(") + QString::number(j) + QStringLiteral(")"));
         observer.letEventsRun();
         if (stopConfirmed()) {
@@ -226,15 +431,16 @@ RunResult importlogsRun(Session& session, const QString& dbPath, const QStringLi
           break;
         }
       }
-      std::string_view line;
-      store::LineReader::Status st = store::LineReader::End;
-      e = store::guarded([&] { st = reader.next(line); }, error);
+      const LinePump::Entry* entry = nullptr;
+      e = store::guarded([&] { entry = &pump->next(item); }, error);
       if (e == StepEnd::GiveUp || e == StepEnd::PassOn) return stop(e);
-      if (e == StepEnd::Skipped || st == store::LineReader::End) break;
-      if (st == store::LineReader::TooLong) {
+      if (e == StepEnd::Skipped || entry->kind == LinePump::End) break;
+      idle = entry->kind == LinePump::Idle;
+      if (idle) continue;
+      if (entry->kind == LinePump::TooLong) {
         e = store::guarded(
             [&] {
-              throw StepError{rowPlace(path, reader.lineNumber()) + QStringLiteral("行が長すぎます（") +
+              throw StepError{rowPlace(path, entry->lineNo) + QStringLiteral("行が長すぎます（") +
                                   FormatCount(qint64(store::LineReader::kMaxLine)) + QStringLiteral("ﾊﾞｲﾄ超）"),
                               13};
             },
@@ -242,23 +448,19 @@ RunResult importlogsRun(Session& session, const QString& dbPath, const QStringLi
         if (e == StepEnd::GiveUp || e == StepEnd::PassOn) return stop(e);
         continue;
       }
-      line = store::trimBlanks(line);
-      if (line.empty()) continue;
-      if (!store::GetWebItem(line, filter, item)) continue;
-
-      const bool ascii = cp932::isAscii(line);
+      const bool ascii = entry->ascii;
       bool stored = false;
       for (;;) {
         std::optional<StepError> failure;
         if (auto why = bindRow(*out.appender, item, ascii, when)) {
-          failure = StepError{rowPlace(path, reader.lineNumber()) + *why, 13};
+          failure = StepError{rowPlace(path, entry->lineNo) + *why, 13};
         } else {
           try {
             out.appender->append();
             stored = true;
           } catch (...) {
             failure = store::describeCurrentException();
-            failure->description = rowPlace(path, reader.lineNumber()) + failure->description;
+            failure->description = rowPlace(path, entry->lineNo) + failure->description;
           }
         }
         if (!failure) break;
@@ -287,6 +489,7 @@ RunResult importlogsRun(Session& session, const QString& dbPath, const QStringLi
       observer.setProgress(100);
       observer.setLabel1(reading + QStringLiteral("(") + QString::number(j) + QStringLiteral(")"));
     }
+    pump.reset();
     reader.close();
     // Rows of a finished or stopped file stay even if a later step fails.
     e = store::guarded([&] { out.commit(); out.ensureTransaction(); }, error);

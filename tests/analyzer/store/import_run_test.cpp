@@ -144,6 +144,42 @@ TEST(GetLogText, BadRowsAreReportedWithFileAndLineAndAnsweredAsAsked) {
   }
 }
 
+TEST(GetLogText, LongFilesKeepEveryRowInOrderAndReportTheRightLine) {
+  // Thousands of lines, with blank and filtered ones among them: rows come in file
+  // order, and a bad row far down is reported with its own line number.
+  TestEnv env;
+  QByteArray lines;
+  int expected = 0;
+  for (int i = 1; i <= 9000; ++i) {
+    const QByteArray url = "/p" + QByteArray::number(i) + (i % 7 == 0 ? ".gif" : ".htm");
+    if (i % 1000 == 0)
+      lines += "   \r\n";
+    else if (i == 8765)
+      lines += line("1.1.1.1", "1/2/03", "25:00:00", url.constData());
+    else {
+      lines += line("1.1.1.1", "1/2/03", "0:00:00", url.constData());
+      if (i % 7 != 0) ++expected;
+    }
+  }
+  const QString path = env.writeFile("long.log", lines);
+  Session s = fixture::session(env);
+  s.prefs.notExtFlg = 1;
+  env.prompter().expectMessage("実行時ｴﾗｰが発生しました", ui::ButtonIgnore, 32);
+  fixture::Observer o;
+  const RunResult r = GetLogText(s, {path}, o);
+  ASSERT_EQ(r.end, RunEnd::Completed);
+  EXPECT_EQ(r.rows, expected);
+  ASSERT_EQ(env.prompter().asked().size(), 1);
+  EXPECT_TRUE(env.prompter().asked()[0].text.startsWith(path + " 8765行目: ")) << env.prompter().asked()[0].text.toStdString();
+  const QStringList stored = fixture::rows(s.workDbPath());
+  ASSERT_EQ(stored.size(), expected);
+  int at = 0;
+  for (int i = 1; i <= 9000 && at < stored.size(); ++i) {
+    if (i % 1000 == 0 || i == 8765 || i % 7 == 0) continue;
+    ASSERT_TRUE(stored[at++].contains("|/p" + QString::number(i) + ".htm|")) << i;
+  }
+}
+
 TEST(GetLogText, FilesWithoutATestLineGoThroughTheErrorReport) {
   TestEnv env;
   Session s = fixture::session(env);
