@@ -43,9 +43,11 @@ void MakeLogDb(const QString& path) {
   if (FileExists(path) && !QFile::remove(path))
     throw db::DbError(path + QStringLiteral(": 既存のﾃﾞｰﾀﾍﾞｰｽﾌｧｲﾙを削除できません。"), 70);
   auto database = db::Database::create(path);
-  // Large pages make the bulk load and the index builds markedly cheaper. The file is
-  // still empty, so rebuilding it with the new page size costs nothing.
-  sqlite3_exec(database->handle(), "PRAGMA page_size=65536; VACUUM;", nullptr, nullptr, nullptr);
+  // 16 KiB pages: the bulk load costs the same as with larger ones, and the three index
+  // builds that follow it (sorting, then filling the index pages) run about a third
+  // faster and in less memory than with 64 KiB pages. The file is still empty, so
+  // rebuilding it with the new page size costs nothing.
+  sqlite3_exec(database->handle(), "PRAGMA page_size=16384; VACUUM;", nullptr, nullptr, nullptr);
   database->createTable(store::kTable, store::wwwFields());
   database->close();
 }
