@@ -32,3 +32,21 @@ class ImportObserver {
   // The stop question was answered No: clear the request and enable "中止" again.
   virtual void stopDeclined() {}
 };
+
+// For the length of one run: the observer is busy, and a progress window that the run
+// showed (shown = true) is taken down again however the run ends.
+class ObserverRun {
+ public:
+  explicit ObserverRun(ImportObserver& observer) : observer_(observer) { observer_.setBusy(true); }
+  ~ObserverRun() {
+    if (shown) observer_.end();
+    observer_.setBusy(false);
+  }
+  ObserverRun(const ObserverRun&) = delete;
+  ObserverRun& operator=(const ObserverRun&) = delete;
+
+  bool shown = false;
+
+ private:
+  ImportObserver& observer_;
+};

@@ -337,15 +337,7 @@ RunResult importlogsRun(Session& session, const QString& dbPath, const QStringLi
   RunResult result;
   StepError error;
   session.cancelFlag = false;
-  observer.setBusy(true);
-  struct Restore {
-    ImportObserver& o;
-    bool shown = false;
-    ~Restore() {
-      if (shown) o.end();
-      o.setBusy(false);
-    }
-  } restore{observer};
+  ObserverRun restore(observer);
 
   auto stop = [&](StepEnd e) { return endWith(result, e == StepEnd::GiveUp ? RunEnd::Aborted : RunEnd::Failed, error); };
 

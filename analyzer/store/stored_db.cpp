@@ -85,15 +85,7 @@ RunResult mergedatabasesRun(Session& session, const QString& dbPath, const QStri
   RunResult result;
   StepError error;
   session.cancelFlag = false;
-  observer.setBusy(true);
-  struct Restore {
-    ImportObserver& o;
-    bool shown = false;
-    ~Restore() {
-      if (shown) o.end();
-      o.setBusy(false);
-    }
-  } restore{observer};
+  ObserverRun restore(observer);
   auto fail = [&](StepEnd e) {
     result.end = e == StepEnd::GiveUp ? RunEnd::Aborted : RunEnd::Failed;
     result.description = error.description;
