@@ -416,7 +416,9 @@ struct Database::Impl {
   void connect(const QString& file, int flags) {
     const QByteArray uri = fileUri(file, false).toUtf8();
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(uri.constData(), &raw, flags | SQLITE_OPEN_URI, nullptr);
+    // Each connection is used by one thread only, so SQLite's per-call connection lock
+    // is pure cost (it shows in the import's profile).
+    const int rc = sqlite3_open_v2(uri.constData(), &raw, flags | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     auto c = std::make_shared<Connection>();
     c->db = raw;
     c->path = file;
