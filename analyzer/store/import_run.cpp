@@ -567,26 +567,28 @@ OpenDialogPick TakeOpenDialogResult(const ui::FileDialogResult& result) {
   return pick;
 }
 
+bool OpenEndedByRun(Session& session, const RunResult& run, OpenOutcome& out) {
+  if (run.end == RunEnd::Aborted) {
+    out.kind = OpenOutcome::Aborted;
+  } else if (run.end == RunEnd::Failed) {
+    out.kind = OpenOutcome::Failed;
+    out.description = run.description;
+    out.errorCode = run.errorCode;
+  } else if (session.cancelFlag) {
+    session.cancelFlag = false;
+    out.kind = OpenOutcome::Stopped;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 OpenOutcome LogOpenRun(Session& session, ImportObserver& observer) {
   OpenOutcome out;
   if (session.cmdFiles.isEmpty() || !session.cmdFiles.first().toUpper().contains(QStringLiteral(".LOG"))) return out;
   session.recordCount = 0;
   const RunResult run = GetLogText(session, session.cmdFiles, observer);
-  if (run.end == RunEnd::Aborted) {
-    out.kind = OpenOutcome::Aborted;
-    return out;
-  }
-  if (run.end == RunEnd::Failed) {
-    out.kind = OpenOutcome::Failed;
-    out.description = run.description;
-    out.errorCode = run.errorCode;
-    return out;
-  }
-  if (session.cancelFlag) {
-    session.cancelFlag = false;
-    out.kind = OpenOutcome::Stopped;
-    return out;
-  }
+  if (OpenEndedByRun(session, run, out)) return out;
   session.curDbPath = session.workDbPath();
   session.saveDbPath = DefaultSaveDbPath(session, session.cmdFiles.first(), QStringLiteral(".log"));
   out.sizeBytes = QFileInfo(session.curDbPath).size();

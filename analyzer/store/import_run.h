@@ -60,6 +60,10 @@ struct OpenOutcome {
   int errorCode = 0;
 };
 
+// An import or merge that ended the open command early (abort, passed-on error, or a
+// stop, whose flag it clears) fills `out` and returns true.
+bool OpenEndedByRun(Session& session, const RunResult& run, OpenOutcome& out);
+
 // The open-log-files command after its dialog: uses session.cmdFiles, runs GetLogText,
 // sets CurDbPath, SaveDbPath and DataState. The caller disables the main window around
 // it. On Stopped, session.cancelFlag has already been cleared again.

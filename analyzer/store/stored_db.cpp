@@ -212,21 +212,7 @@ OpenOutcome MdbOpenRun(Session& session, ImportObserver& observer) {
       session.dataState = 2;
     } else {
       const RunResult run = GetLogMdb(session, files, observer);
-      if (run.end == RunEnd::Aborted) {
-        out.kind = OpenOutcome::Aborted;
-        return out;
-      }
-      if (run.end == RunEnd::Failed) {
-        out.kind = OpenOutcome::Failed;
-        out.description = run.description;
-        out.errorCode = run.errorCode;
-        return out;
-      }
-      if (session.cancelFlag) {
-        session.cancelFlag = false;
-        out.kind = OpenOutcome::Stopped;
-        return out;
-      }
+      if (OpenEndedByRun(session, run, out)) return out;
       session.curDbPath = session.workDbPath();
       session.saveDbPath = DefaultSaveDbPath(session, files.first(), QStringLiteral(".mdb"));
       out.sizeBytes = fileSize(session.curDbPath);
