@@ -72,11 +72,6 @@ int usage(const QString& error, const char* line) {
   return ExitUsage;
 }
 
-qint64 countRows(db::Database& database) {
-  auto rs = database.openRecordSet(QStringLiteral("SELECT Count(*) AS n FROM WWW"), db::RecordSetKind::Snapshot);
-  return rs->eof() ? 0 : rs->value(0).toLongLong();
-}
-
 QString shown(const QDateTime& t) { return t.isValid() ? db::displayText(t, db::FieldType::DateTime) : QStringLiteral("-"); }
 
 // The output is written beside its final name and moved there only when complete, so a
@@ -163,7 +158,7 @@ int runImport(const QStringList& args) {
   qint64 stored = -1;
   try {
     auto database = db::Database::open(part, db::OpenMode::ReadOnlyShared);
-    stored = countRows(*database);
+    stored = CountLogRows(*database);
     database->close();
   } catch (const db::DbError& e) {
     complain(out + QStringLiteral(": ") + e.text());
@@ -205,7 +200,7 @@ int runMerge(const QStringList& args) {
   qint64 rows = 0;
   try {
     auto database = db::Database::open(part, db::OpenMode::ReadOnlyShared);
-    rows = countRows(*database);
+    rows = CountLogRows(*database);
     ReadDataPeriod(s, *database);
     database->close();
   } catch (const db::DbError& e) {

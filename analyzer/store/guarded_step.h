@@ -4,6 +4,7 @@
 
 #include "analyzer/store/line_reader.h"
 #include "analyzer/store/log_parser.h"
+#include "common/run_errors.h"
 #include "common/show_msg.h"
 #include "platform/db/engine.h"
 
@@ -28,13 +29,13 @@ inline StepError describeCurrentException() {
   } catch (const LogFileError& e) {
     return {e.description, e.code};
   } catch (const LineReader::ReadError& e) {
-    return {e.text, 57};
+    return {e.text, run_error::ReadFailed};
   } catch (const StepError& e) {
     return e;
   } catch (const std::bad_alloc&) {
-    return {QStringLiteral("メモリが不足しています。"), 7};
+    return {QStringLiteral("メモリが不足しています。"), run_error::OutOfMemory};
   } catch (const std::exception& e) {
-    return {QString::fromLocal8Bit(e.what()), 5};
+    return {QString::fromLocal8Bit(e.what()), run_error::Internal};
   }
 }
 

@@ -6,12 +6,12 @@
 #include "analyzer/store/log_store.h"
 #include "common/cp932.h"
 #include "common/file_checks.h"
+#include "common/run_errors.h"
 #include "common/text_utils.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <sqlite3.h>
 
 #include <condition_variable>
 #include <cstring>
@@ -80,12 +80,6 @@ std::optional<QString> bindRow(db::RowAppender& app, const store::LogItem& item,
   return std::nullopt;
 }
 
-void tunePragmas(db::Database& database) {
-  // The work database is rebuilt by every import: no journal, no syncing.
-  sqlite3_exec(database.handle(), "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-4096;",
-               nullptr, nullptr, nullptr);
-}
-
 // The open database and its appender, with the transaction kept open across rows.
 struct Store {
   std::unique_ptr<db::Database> database;
@@ -93,17 +87,17 @@ struct Store {
 
   void open(const QString& path) {
     database = db::Database::open(path, db::OpenMode::ReadWrite);
-    tunePragmas(*database);
+    TuneForBulkWrites(*database);
     appender = database->appender(store::kTable);
     database->beginTransaction();
   }
   // A failed statement may have ended the transaction; start a new one.
   void ensureTransaction() {
-    if (database && sqlite3_get_autocommit(database->handle())) database->beginTransaction();
+    if (database && !database->inTransaction()) database->beginTransaction();
   }
   void commit() {
     if (!database) return;
-    if (!sqlite3_get_autocommit(database->handle())) database->commit();
+    if (database->inTransaction()) database->commit();
   }
   void close() {
     appender.reset();
@@ -378,7 +372,7 @@ RunResult importlogsRun(Session& session, const QString& dbPath, const QStringLi
 
     e = store::guarded(
         [&] {
-          if (!reader.open(path)) throw StepError{path + QStringLiteral(": ") + reader.errorText(), 53};
+          if (!reader.open(path)) throw StepError{path + QStringLiteral(": ") + reader.errorText(), run_error::FileNotFound};
         },
         error);
     if (e == StepEnd::GiveUp || e == StepEnd::PassOn) return stop(e);
@@ -434,7 +428,7 @@ RunResult importlogsRun(Session& session, const QString& dbPath, const QStringLi
             [&] {
               throw StepError{rowPlace(path, entry->lineNo) + QStringLiteral("行が長すぎます（") +
                                   FormatCount(qint64(store::LineReader::kMaxLine)) + QStringLiteral("ﾊﾞｲﾄ超）"),
-                              13};
+                              run_error::BadValue};
             },
             error);
         if (e == StepEnd::GiveUp || e == StepEnd::PassOn) return stop(e);
@@ -445,7 +439,7 @@ RunResult importlogsRun(Session& session, const QString& dbPath, const QStringLi
       for (;;) {
         std::optional<StepError> failure;
         if (auto why = bindRow(*out.appender, item, ascii, when)) {
-          failure = StepError{rowPlace(path, entry->lineNo) + *why, 13};
+          failure = StepError{rowPlace(path, entry->lineNo) + *why, run_error::BadValue};
         } else {
           try {
             out.appender->append();

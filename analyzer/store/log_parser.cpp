@@ -1,6 +1,7 @@
 #include "analyzer/store/log_parser.h"
 
 #include "analyzer/store/line_reader.h"
+#include "common/run_errors.h"
 #include "common/cp932.h"
 #include "common/show_msg.h"
 #include "common/text_utils.h"
@@ -265,17 +266,17 @@ std::string_view cutBytes(std::string_view s, int n) {
 int ChkLogFile(const QString& path) {
   store::LineReader reader;
   if (!reader.open(path))
-    throw LogFileError{path + QStringLiteral(": ") + reader.errorText(), 53};
+    throw LogFileError{path + QStringLiteral(": ") + reader.errorText(), run_error::FileNotFound};
   std::string_view line;
   std::string test;
   try {
     // The first line may be a heading of some kind; the second non-empty line decides.
     if (reader.next(line) == store::LineReader::End)
-      throw LogFileError{path + QStringLiteral(": 空のファイルです（入力ファイルの終わりを越えて読み込もうとしました）。"), 62};
+      throw LogFileError{path + QStringLiteral(": 空のファイルです（入力ファイルの終わりを越えて読み込もうとしました）。"), run_error::PastEnd};
     for (;;) {
       const auto st = reader.next(line);
       if (st == store::LineReader::End)
-        throw LogFileError{path + QStringLiteral(": ﾛｸﾞ行が1行しかありません（入力ファイルの終わりを越えて読み込もうとしました）。"), 62};
+        throw LogFileError{path + QStringLiteral(": ﾛｸﾞ行が1行しかありません（入力ファイルの終わりを越えて読み込もうとしました）。"), run_error::PastEnd};
       if (st == store::LineReader::TooLong) {
         test.assign(1, 'x');  // far too long for a log line: refused below
         break;
@@ -287,7 +288,7 @@ int ChkLogFile(const QString& path) {
       }
     }
   } catch (const store::LineReader::ReadError& e) {
-    throw LogFileError{path + QStringLiteral(": ") + e.text, 57};
+    throw LogFileError{path + QStringLiteral(": ") + e.text, run_error::ReadFailed};
   }
   reader.close();
   const int commas = int(std::count(test.begin(), test.end(), ','));

@@ -29,6 +29,11 @@ void IndexLogDb(Session& session, const QString& path);
 // Drops every index on WWW (before appending many rows) and adds the three again.
 void DropLogIndexes(db::Database& database);
 void AddLogIndexes(db::Database& database);
+// The settings of a work database while many rows are written: no journal, no syncing,
+// a small page cache.
+void TuneForBulkWrites(db::Database& database);
+// Rows of WWW.
+qint64 CountLogRows(db::Database& database);
 // Reads the first and last 接続日時 of an open database into the session; both become
 // invalid when WWW has no rows.
 void ReadDataPeriod(Session& session, db::Database& database);

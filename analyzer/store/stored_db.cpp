@@ -3,13 +3,13 @@
 #include "analyzer/store/guarded_step.h"
 #include "analyzer/store/log_store.h"
 #include "common/file_checks.h"
+#include "common/run_errors.h"
 #include "common/show_msg.h"
 #include "common/text_utils.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <sqlite3.h>
 
 namespace {
 
@@ -23,47 +23,29 @@ const QString kAskTail = QStringLiteral("\r\n処理を中断する場合は「�
 void copyDatabaseFile(const QString& from, const QString& to) {
   QFile in(from);
   if (!in.open(QIODevice::ReadOnly))
-    throw StepError{from + QStringLiteral(": ｺﾋﾟｰ元のﾌｧｲﾙを開けません（") + in.errorString() + QStringLiteral("）。"), 53};
+    throw StepError{from + QStringLiteral(": ｺﾋﾟｰ元のﾌｧｲﾙを開けません（") + in.errorString() + QStringLiteral("）。"), run_error::FileNotFound};
   QSaveFile out(to);
   if (!out.open(QIODevice::WriteOnly))
-    throw StepError{to + QStringLiteral(": 書き込めません（") + out.errorString() + QStringLiteral("）。"), 75};
+    throw StepError{to + QStringLiteral(": 書き込めません（") + out.errorString() + QStringLiteral("）。"), run_error::CannotCreate};
   QByteArray block(1 << 20, Qt::Uninitialized);
   for (;;) {
     const qint64 got = in.read(block.data(), block.size());
     if (got < 0)
-      throw StepError{from + QStringLiteral(": 読み込めません（") + in.errorString() + QStringLiteral("）。"), 57};
+      throw StepError{from + QStringLiteral(": 読み込めません（") + in.errorString() + QStringLiteral("）。"), run_error::ReadFailed};
     if (got == 0) break;
     if (out.write(block.constData(), got) != got) {
       const QString why = out.errorString();
       out.cancelWriting();
-      throw StepError{to + QStringLiteral(": 書き込めません（") + why + QStringLiteral("）。"), 61};
+      throw StepError{to + QStringLiteral(": 書き込めません（") + why + QStringLiteral("）。"), run_error::WriteFailed};
     }
   }
   if (!out.commit())
-    throw StepError{to + QStringLiteral(": 書き込めません（") + out.errorString() + QStringLiteral("）。"), 61};
+    throw StepError{to + QStringLiteral(": 書き込めません（") + out.errorString() + QStringLiteral("）。"), run_error::WriteFailed};
 }
 
 qint64 fileSize(const QString& path) {
   const QFileInfo info(path);
   return info.exists() ? info.size() : 0;
-}
-
-qint64 countRows(db::Database& database) {
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(database.handle(), "SELECT count(*) FROM \"WWW\"", -1, &st, nullptr) != SQLITE_OK) {
-    const QString msg = QString::fromUtf8(sqlite3_errmsg(database.handle()));
-    sqlite3_finalize(st);
-    throw db::DbError(database.path() + QStringLiteral(": ") + msg, 3078);
-  }
-  qint64 n = 0;
-  if (sqlite3_step(st) == SQLITE_ROW) n = sqlite3_column_int64(st, 0);
-  else {
-    const QString msg = QString::fromUtf8(sqlite3_errmsg(database.handle()));
-    sqlite3_finalize(st);
-    throw db::DbError(database.path() + QStringLiteral(": ") + msg, 3078);
-  }
-  sqlite3_finalize(st);
-  return n;
 }
 
 bool sameFile(const QString& a, const QString& b) {
@@ -96,7 +78,7 @@ RunResult mergedatabasesRun(Session& session, const QString& dbPath, const QStri
   StepEnd e = store::guarded(
       [&] {
         if (QFileInfo::exists(dbPath) && !QFile::remove(dbPath))
-          throw StepError{dbPath + QStringLiteral(": 既存のﾃﾞｰﾀﾍﾞｰｽﾌｧｲﾙを削除できません。"), 70};
+          throw StepError{dbPath + QStringLiteral(": 既存のﾃﾞｰﾀﾍﾞｰｽﾌｧｲﾙを削除できません。"), run_error::PathAccess};
       },
       error);
   if (e == StepEnd::GiveUp || e == StepEnd::PassOn) return fail(e);
@@ -136,10 +118,9 @@ RunResult mergedatabasesRun(Session& session, const QString& dbPath, const QStri
           if (accepted == 1) {
             copyDatabaseFile(path, dbPath);
             work = db::Database::open(dbPath, db::OpenMode::ReadWrite);
-            sqlite3_exec(work->handle(), "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-4096;",
-                         nullptr, nullptr, nullptr);
+            TuneForBulkWrites(*work);
           } else {
-            if (!work) throw StepError{dbPath + QStringLiteral(": ﾃﾞｰﾀﾍﾞｰｽが開かれていません。"), 91};
+            if (!work) throw StepError{dbPath + QStringLiteral(": ﾃﾞｰﾀﾍﾞｰｽが開かれていません。"), run_error::NotOpen};
             if (!reindex) {
               DropLogIndexes(*work);
               reindex = true;
@@ -219,7 +200,7 @@ OpenOutcome MdbOpenRun(Session& session, ImportObserver& observer) {
       session.dataState = 1;
     }
     auto database = db::Database::open(session.curDbPath, db::OpenMode::ReadOnlyShared);
-    session.recordCount = countRows(*database);
+    session.recordCount = CountLogRows(*database);
     ReadDataPeriod(session, *database);
     database->close();
   } catch (...) {

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFileInfo>
 
 #include <cctype>
@@ -474,7 +475,6 @@ QString Database::path() const { return d->path; }
 
 void Database::close() { d->conn.reset(); }
 
-sqlite3* Database::handle() const { return d->conn ? d->conn->db : nullptr; }
 
 QStringList Database::tableNames() const {
   Stmt s = prepare(d->db(),
@@ -595,5 +595,45 @@ std::unique_ptr<RowAppender> Database::appender(const QString& table) {
 void Database::beginTransaction() { d->exec(QStringLiteral("BEGIN"), QStringLiteral("トランザクションを開始できません")); }
 void Database::commit() { d->exec(QStringLiteral("COMMIT"), QStringLiteral("変更を確定できません")); }
 void Database::rollback() { d->exec(QStringLiteral("ROLLBACK"), QStringLiteral("変更を取り消せません")); }
+bool Database::inTransaction() const { return sqlite3_get_autocommit(d->db()) == 0; }
+
+void Database::setPragma(const QString& assignment) {
+  // Only "name=value" with plain words: the text is spliced into the statement.
+  static const QRegularExpression shape(QStringLiteral("^[A-Za-z_]+=-?[A-Za-z0-9_]+$"));
+  if (!shape.match(assignment).hasMatch())
+    throw DbError(QStringLiteral("設定 %1 は使えません。").arg(assignment));
+  d->exec(QStringLiteral("PRAGMA ") + assignment, QStringLiteral("設定 %1 を変更できません").arg(assignment));
+}
+
+void Database::vacuum() { d->exec(QStringLiteral("VACUUM"), QStringLiteral("データベースを再構築できません")); }
+
+QVariant Database::singleValue(const QString& query) {
+  sqlite3* db = d->db();
+  const dialect::Translation t = dialect::translate(query);
+  if (t.kind != dialect::Translation::Kind::Plain) throw DbError(QStringLiteral("値を一つ返すクエリではありません。"));
+  Stmt s = prepare(db, t.sql, QStringLiteral("クエリを実行できません"));
+  const int rc = sqlite3_step(s.get());
+  if (rc == SQLITE_DONE) return QVariant();
+  if (rc != SQLITE_ROW) raise(db, rc, QStringLiteral("クエリを実行できません"));
+  return rawValue(s.get(), 0);
+}
+
+QStringList Database::indexNames(const QString& table) const {
+  const QString context = QStringLiteral("テーブル %1 の索引を読めません").arg(table);
+  Stmt s = prepare(d->db(),
+                   QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL"),
+                   context);
+  const QByteArray utf8 = table.toUtf8();
+  sqlite3_bind_text(s.get(), 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+  QStringList out;
+  int rc;
+  while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) out << rawValue(s.get(), 0).toString();
+  if (rc != SQLITE_DONE) raise(d->db(), rc, context);
+  return out;
+}
+
+void Database::dropIndex(const QString& name) {
+  d->exec(QStringLiteral("DROP INDEX ") + quoteName(name), QStringLiteral("索引 %1 を削除できません").arg(name));
+}
 
 }  // namespace db

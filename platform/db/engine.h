@@ -15,10 +15,24 @@
 #include <memory>
 #include <stdexcept>
 
-struct sqlite3;
-
 namespace db {
 
+// The engine's own result codes that callers tell apart. Any other engine code reaches
+// callers only inside a DbError, to be shown.
+namespace engine_code {
+constexpr int Error = 1;
+constexpr int Permission = 3;
+constexpr int Busy = 5;
+constexpr int NoMemory = 7;
+constexpr int ReadOnly = 8;
+constexpr int IoError = 10;
+constexpr int Corrupt = 11;
+constexpr int DiskFull = 13;
+constexpr int CantOpen = 14;
+constexpr int NotADatabase = 26;
+}  // namespace engine_code
+
+// `code` is always one of the engine's result codes (engine_code), 0 when there is none.
 class DbError : public std::runtime_error {
  public:
   DbError(const QString& text, int code = 0);
@@ -135,8 +149,18 @@ class Database {
   void beginTransaction();
   void commit();
   void rollback();
+  // True while a transaction begun here (or left open by a failed statement) is open.
+  bool inTransaction() const;
 
-  sqlite3* handle() const;
+  // Sets one engine setting, "page_size=16384" or "journal_mode=OFF".
+  void setPragma(const QString& assignment);
+  // Rebuilds the file; needed after changing page_size.
+  void vacuum();
+  // The first column of the first row of a dialect query; null when there is no row.
+  QVariant singleValue(const QString& query);
+  // Names of the indexes made on `table` (not those the engine keeps for itself).
+  QStringList indexNames(const QString& table) const;
+  void dropIndex(const QString& name);
 
  private:
   Database();

@@ -3,10 +3,10 @@
 #include "analyzer/shell/PrgFrm.h"
 #include "analyzer/shell/startup.h"
 #include "common/settings_store.h"
+#include "platform/db/engine.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <QAction>
 #include <QApplication>
@@ -277,10 +277,9 @@ TEST_F(MainWindowTest, MergeOfThreeWithTheSecondRefused) {
   // A database of someone else's: no table of ours in it.
   const QString bad = env.path("data/other.mdb");
   {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(bad.toUtf8().constData(), &db), SQLITE_OK);
-    sqlite3_exec(db, "CREATE TABLE other(x INTEGER); INSERT INTO other VALUES(1);", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    auto other = db::Database::create(bad);
+    other->execute(QStringLiteral("CREATE TABLE other(x INTEGER)"));
+    other->execute(QStringLiteral("INSERT INTO other VALUES(1)"));
   }
 
   env.prompter().expectMessage("確認", 1, 21);

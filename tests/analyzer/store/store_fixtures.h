@@ -9,7 +9,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <sqlite3.h>
+#include <QFileInfo>
 
 namespace fixture {
 
@@ -28,32 +28,29 @@ inline Session session(const TestEnv& env) {
   return s;
 }
 
-// Every row of WWW in stored order, as text, for comparing databases.
+// Every row of WWW in stored order, as stored text, for comparing databases.
 inline QStringList rows(const QString& path, const QString& order = QStringLiteral("rowid")) {
   QStringList out;
-  sqlite3* h = nullptr;
-  sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* st = nullptr;
-  const QByteArray sql = ("SELECT * FROM WWW ORDER BY " + order).toUtf8();
-  if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      QStringList cells;
-      for (int i = 0; i < sqlite3_column_count(st); ++i)
-        cells << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
-      out << cells.join(u'|');
+  auto database = db::Database::open(path, db::OpenMode::ReadOnlyShared);
+  auto rs = database->openRecordSet(QStringLiteral("SELECT * FROM WWW ORDER BY ") + order);
+  for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+    QStringList cells;
+    for (int i = 0; i < rs->fieldCount(); ++i) {
+      const QVariant v = rs->value(i);
+      cells << (v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                                   : v.toString());
     }
+    out << cells.join(u'|');
   }
-  sqlite3_finalize(st);
-  sqlite3_close(h);
   return out;
 }
 
-// Runs SQL on a new or existing SQLite file (for databases that are not ours).
+// Runs statements separated by ";" on a new or existing database file (for databases
+// that are not ours).
 inline void sql(const QString& path, const char* text) {
-  sqlite3* h = nullptr;
-  sqlite3_open(path.toUtf8().constData(), &h);
-  sqlite3_exec(h, text, nullptr, nullptr, nullptr);
-  sqlite3_close(h);
+  auto database = QFileInfo::exists(path) ? db::Database::open(path) : db::Database::create(path);
+  for (const QString& statement : QString::fromUtf8(text).split(u';', Qt::SkipEmptyParts))
+    if (!statement.trimmed().isEmpty()) database->execute(statement);
 }
 
 // An observer that records what the progress window would show and can ask to stop.

@@ -316,6 +316,39 @@ TEST_F(Engine, MergeFromAnotherFile) {
   EXPECT_EQ(db->openRecordSet(QStringLiteral("WWW"))->recordCount(), 11);
 }
 
+TEST_F(Engine, SettingsValuesIndexesAndTransactionsReportFailures) {
+  // Settings: applied, and refused when they are not a plain assignment or fail.
+  db->setPragma(QStringLiteral("cache_size=-4096"));
+  EXPECT_EQ(db->singleValue(QStringLiteral("PRAGMA cache_size")).toInt(), -4096);
+  for (const char* bad : {"cache_size=1; DROP TABLE WWW", "page_size", "x='1'"})
+    EXPECT_THROW(db->setPragma(QString::fromUtf8(bad)), DbError) << bad;
+  EXPECT_EQ(db->tableNames(), QStringList{"WWW"});
+
+  // A single value: the value, null without rows, and an error that shows only while
+  // stepping is an error, not "no rows".
+  EXPECT_EQ(db->singleValue(QStringLiteral("SELECT count(*) FROM WWW")).toLongLong(), 5);
+  EXPECT_TRUE(db->singleValue(QStringLiteral("SELECT [対象URL] FROM WWW WHERE 1 = 0")).isNull());
+  EXPECT_THROW(db->singleValue(QStringLiteral("SELECT abs(-9223372036854775807 - 1)")), DbError);
+
+  // Index names, and dropping them.
+  db->createIndex(QStringLiteral("WWW"), kTime);
+  db->createIndex(QStringLiteral("WWW"), kUrl);
+  QStringList names = db->indexNames(QStringLiteral("WWW"));
+  names.sort();
+  EXPECT_EQ(names, (QStringList{kUrl, kTime}));
+  db->dropIndex(kTime);
+  EXPECT_EQ(db->indexNames(QStringLiteral("WWW")), QStringList{kUrl});
+  EXPECT_THROW(db->dropIndex(kTime), DbError);
+
+  EXPECT_FALSE(db->inTransaction());
+  db->beginTransaction();
+  EXPECT_TRUE(db->inTransaction());
+  db->commit();
+  EXPECT_FALSE(db->inTransaction());
+  db->close();
+  EXPECT_THROW(db->inTransaction(), DbError);
+}
+
 TEST_F(Engine, RollbackUndoesAppendsOnANewFile) {
   std::vector<Row> many(20000, kRows[0]);  // more than the page cache holds
   auto app = db->appender(QStringLiteral("WWW"));
