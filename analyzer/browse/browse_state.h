@@ -3,6 +3,8 @@
 // of the process; the view commands, the period window, the list windows and the tally
 // windows read and change it.
 
+#include "analyzer/store/log_store.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -49,7 +51,7 @@ struct TallyRequestInfo {
   QString specifiedUrl;  // untrimmed; "" unless targetChoice is TargetSpecified
 };
 
-constexpr int kLogColumnCount = 14;
+constexpr int kLogColumnCount = store::ColumnCount;
 
 struct BrowseState {
   std::array<ViewQueryEntry, 6> viewQuery;  // indexed by ViewKind 1..5; [0] unused

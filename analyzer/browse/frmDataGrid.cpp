@@ -1,13 +1,18 @@
 #include "analyzer/browse/frmDataGrid.h"
 
 #include "analyzer/browse/log_grid_model.h"
-#include "analyzer/browse/view_conditions.h"
+#include "analyzer/browse/list_grid.h"
+#include "analyzer/browse/list_research.h"
+#include "analyzer/browse/list_texts.h"
+#include "analyzer/browse/url_history.h"
+#include "analyzer/browse/view_query.h"
 #include "analyzer/shell/main_window_host.h"
 #include "analyzer/shell/twips.h"
 #include "analyzer/store/session.h"
 #include "common/settings_store.h"
 #include "common/show_msg.h"
 #include "common/text_utils.h"
+#include "platform/db/dialect.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -195,16 +200,18 @@ bool frmDataGrid::bindQuery(const QString& query) {
 
 void frmDataGrid::completeCount() { model_->completeNow(); }
 
-void frmDataGrid::setFrameCaption(const QString& caption) { Frame1->setTitle(caption); }
-
-int frmDataGrid::kind() const { return ::GetQdat(windowTitle(), false).kind; }
+void frmDataGrid::setViewKind(int kind, bool okOnly) {
+  kind_ = kind;
+  caption_ = ViewCaption(kind, okOnly);
+  setWindowTitle(caption_);
+  Frame1->setTitle(FrameCaption(kind));
+}
 
 int frmDataGrid::GetQdat() {
-  const QdatResult r = ::GetQdat(windowTitle(), host_.normalAccessOnly());
-  if (r.kind == 0) return 0;
-  viewLabel_ = r.label;
-  rowCount_ = state_.viewQuery[r.kind].rowCount;
-  return r.kind;
+  if (kind_ == ViewNone) return ViewNone;
+  viewLabel_ = ViewLabel(kind_, host_.normalAccessOnly());
+  rowCount_ = state_.viewQuery[kind_].rowCount;
+  return kind_;
 }
 
 bool frmDataGrid::isMinimizedWindow() const {
@@ -256,7 +263,7 @@ void frmDataGrid::applyColumn(int column, int k) {
 }
 
 void frmDataGrid::lbDispUp() {
-  setWindowTitle(CaptionWithCount(windowTitle(), rowCount_));
+  setWindowTitle(CaptionWithCount(caption_, rowCount_));
   const Session& s = host_.session();
   host_.setStatusText(1, ListStatusText(PeriodLabel(s.periodFirst, s.periodLast), s.recordCount,
                                         rowCount_, viewLabel_));
@@ -333,26 +340,17 @@ void frmDataGrid::research() {
   if (target.historyEntry) cmbChk(*target.historyEntry);
   const QString query = ResearchQueryText(state_.viewQuery[k], target.condition);
 
-  for (;;) {
-    std::unique_ptr<db::RecordSet> rs;
-    QString error;
-    try {
-      if (!db_) throw db::DbError(QStringLiteral("データベースに接続していません。"));
-      rs = db_->openRecordSet(query, db::RecordSetKind::Dynaset);
-      query_ = query;
-      model_->setRecordSet(std::move(rs));
-      break;
-    } catch (const db::DbError& e) {
-      error = e.text();
-    }
-    const int answer = RunErrReport(error);
-    if (answer == ErrRetry) continue;
-    if (answer == ErrGiveUp) {
-      QMetaObject::invokeMethod(cmdCancel, &QPushButton::click, Qt::QueuedConnection);
-      return;
-    }
-    return;  // skipped or passed on: the window keeps the rows it shows
+  const ResearchEnd end = RunResearch([&] {
+    if (!db_) throw db::DbError(QStringLiteral("データベースに接続していません。"));
+    auto rs = db_->openRecordSet(query, db::RecordSetKind::Dynaset);
+    query_ = query;
+    model_->setRecordSet(std::move(rs));
+  });
+  if (end == ResearchEnd::CloseWindow) {
+    QMetaObject::invokeMethod(cmdCancel, &QPushButton::click, Qt::QueuedConnection);
+    return;
   }
+  if (end == ResearchEnd::KeepRows) return;
   GridResize();
 }
 
@@ -363,7 +361,7 @@ void frmDataGrid::sortByColumn(int column) {
   {
     WaitCursor wait;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const QString query = ReplaceOrderBy(query_, clause);
+    const QString query = db::dialect::withOrderBy(query_, clause);
     if (!bindQuery(query)) return;  // the "ｴﾗｰ:" box has been shown
   }
   GridResize();
@@ -374,7 +372,7 @@ void frmDataGrid::rowsKnown(qint64 rows) {
   if (k == 0) return;
   state_.viewQuery[k].rowCount = std::int32_t(std::min<qint64>(rows, INT32_MAX));
   rowCount_ = state_.viewQuery[k].rowCount;
-  setWindowTitle(CaptionWithCount(windowTitle(), rowCount_));
+  setWindowTitle(CaptionWithCount(caption_, rowCount_));
   QMdiArea* area = host_.mdiArea();
   if (area && area->activeSubWindow() && area->activeSubWindow()->widget() == this) lbDispUp();
 }
@@ -436,7 +434,7 @@ void frmDataGrid::closeEvent(QCloseEvent* event) {
     for (QMdiSubWindow* w : area->subWindowList()) {
       if (w->widget() == this || !w->widget()) continue;
       if (qobject_cast<frmDataGrid*>(w->widget()) && static_cast<frmDataGrid*>(w->widget())->isClosed()) continue;
-      if (!w->windowTitle().contains(QStringLiteral("Tavrin"))) othersOpen = true;
+      othersOpen = true;
     }
   }
   if (!othersOpen) host_.setStatusText(1, QStringLiteral("ｽﾃｰﾀｽ"));

@@ -31,7 +31,8 @@ class frmDataGrid : public QWidget {
   bool bindQuery(const QString& query);
   QString query() const { return query_; }
 
-  void setFrameCaption(const QString& caption);
+  // The view the window shows; sets its caption and frame caption.
+  void setViewKind(int kind, bool okOnly);
 
   int GetQdat();
   void GridResize();
@@ -47,7 +48,7 @@ class frmDataGrid : public QWidget {
   void completeCount();
 
   qint64 rowCount() const { return rowCount_; }
-  int kind() const;  // the view kind of the caption
+  int kind() const { return kind_; }
   QStringList urlHistory() const;
   QString viewLabel() const { return viewLabel_; }
   bool isClosed() const { return closed_; }
@@ -96,6 +97,8 @@ class frmDataGrid : public QWidget {
   QTableView* grdDataGrid = nullptr;
   QWidget* OptPic = nullptr;
 
+  int kind_ = ViewNone;
+  QString caption_;  // the caption without its count
   QString query_;
   QString viewLabel_;
   qint64 rowCount_ = 0;

@@ -1,6 +1,6 @@
 #include "analyzer/browse/frmKikan.h"
 
-#include "analyzer/browse/view_conditions.h"
+#include "analyzer/browse/period.h"
 #include "common/show_msg.h"
 
 #include <QCheckBox>

@@ -3,7 +3,9 @@
 #include "analyzer/browse/frmDataGrid.h"
 #include "analyzer/browse/frmKikan.h"
 #include "analyzer/browse/log_grid_model.h"
-#include "analyzer/browse/view_conditions.h"
+#include "analyzer/browse/list_grid.h"
+#include "analyzer/browse/period.h"
+#include "analyzer/browse/view_query.h"
 #include "analyzer/browse/view_span.h"
 #include "analyzer/shell/main_window_host.h"
 #include "analyzer/store/session.h"
@@ -23,8 +25,8 @@ class WaitCursor {
 
 int listKind(QMdiSubWindow* w) {
   if (!w || !qobject_cast<frmDataGrid*>(w->widget())) return 0;
-  if (static_cast<frmDataGrid*>(w->widget())->isClosed()) return 0;
-  return ListWindowKind(w->windowTitle());
+  const auto* form = static_cast<frmDataGrid*>(w->widget());
+  return form->isClosed() ? 0 : form->kind();
 }
 
 void showInState(QMdiSubWindow* sub, int state) {
@@ -85,8 +87,7 @@ frmDataGrid* ViewController::openView(int kind) {
 
   WaitCursor wait;
   auto* form = new frmDataGrid(host_, state_);
-  form->setWindowTitle(ViewCaption(kind, okOnly));
-  form->setFrameCaption(FrameCaption(kind));
+  form->setViewKind(kind, okOnly);
   if (!form->load() || !form->bindQuery(query)) {
     delete form;
     return nullptr;
@@ -160,9 +161,7 @@ void ViewController::openPeriodWindow() {
 }
 
 void ViewController::resetPeriod() {
-  state_.periodSelection.startPos = -1;
-  state_.periodSelection.endPos = -1;
-  state_.periodCondition.clear();
+  ResetPeriod(state_);
   state_.viewSpan.calendarDays = 0;
 }
 

@@ -1,6 +1,9 @@
 #include "analyzer/browse/view_listing.h"
 
-#include "analyzer/browse/view_conditions.h"
+#include "analyzer/browse/list_grid.h"
+#include "analyzer/browse/period.h"
+#include "analyzer/browse/url_history.h"
+#include "analyzer/browse/view_query.h"
 #include "common/settings_store.h"
 #include "platform/db/engine.h"
 

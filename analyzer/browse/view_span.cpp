@@ -1,6 +1,5 @@
 #include "analyzer/browse/view_span.h"
 
-#include "analyzer/browse/view_conditions.h"
 #include "platform/db/engine.h"
 
 int GetRealDayCnt(const QString& dbPath, const QString& allViewCondition) {

@@ -1,4 +1,5 @@
-#include "analyzer/browse/view_conditions.h"
+#include "analyzer/browse/list_grid.h"
+#include "analyzer/browse/view_query.h"
 #include "analyzer/browse/view_listing.h"
 #include "analyzer/browse/view_span.h"
 #include "common/settings_store.h"
@@ -86,7 +87,7 @@ TEST(ViewListing, PeriodWeekdaysAndTarget) {
   errors.kind = ViewErrors;
   ViewListing l;
   listing(path, errors, &l);
-  EXPECT_TRUE(l.columns.contains(kServiceStatusColumn));
+  EXPECT_TRUE(l.columns.contains(store::ColStatus));
 }
 
 TEST(ViewListing, RefusedRequests) {

@@ -1,5 +1,7 @@
 #include "analyzer/browse/log_grid_model.h"
-#include "analyzer/browse/view_conditions.h"
+#include "analyzer/browse/list_grid.h"
+#include "analyzer/browse/url_history.h"
+#include "analyzer/browse/view_query.h"
 #include "analyzer/shell/twips.h"
 #include "common/settings_store.h"
 #include "tests/analyzer/gui/view_test_host.h"
@@ -102,8 +104,8 @@ TEST(frmDataGrid, AccessErrorViewShowsServiceStatus) {
   w.state.fieldFlags = BuildFieldFlags(QStringLiteral("ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ,対象URL"));
   frmDataGrid* errors = w.views.openView(ViewErrors);
   frmDataGrid* all = w.views.openView(ViewAll);
-  EXPECT_FALSE(errors->grid()->isColumnHidden(kServiceStatusColumn));
-  EXPECT_TRUE(all->grid()->isColumnHidden(kServiceStatusColumn));
+  EXPECT_FALSE(errors->grid()->isColumnHidden(store::ColStatus));
+  EXPECT_TRUE(all->grid()->isColumnHidden(store::ColStatus));
   EXPECT_TRUE(errors->grid()->isColumnHidden(10));
 }
 
@@ -148,6 +150,42 @@ TEST(frmDataGrid, HeaderClicksSortAscendingDescendingAscending) {
   f->grid()->horizontalHeader()->sectionClicked(url);
   EXPECT_EQ(column(f, url).first(), QStringLiteral("/Default.htm"));
   EXPECT_EQ(f->rowCount(), 6);
+}
+
+TEST(frmDataGrid, HeaderClickAfterAPatternHoldingOrderBy) {
+  // The typed pattern holds the words of the order clause: only the query's own clause
+  // is replaced, and no error box appears.
+  ViewWorld w;
+  MakeWww(w.host.s.curDbPath, {{"10.0.0.1", "2003-01-05 09:00:00", "/b/order by/x.htm"},
+                               {"10.0.0.2", "2003-01-05 10:00:00", "/a/order by/y.htm"},
+                               {"10.0.0.3", "2003-01-05 11:00:00", "/c.htm"}});
+  frmDataGrid* f = w.views.openView(ViewAll);
+  f->cmbTarget0->setCurrentIndex(TargetSpecified);
+  f->cmbTarget1->setEditText(QStringLiteral("*order by*"));
+  f->research();
+  ASSERT_EQ(f->rowCount(), 2);
+  const int url = 12;
+  f->grid()->horizontalHeader()->sectionClicked(url);
+  EXPECT_TRUE(w.env.prompter().asked().isEmpty());
+  EXPECT_TRUE(f->query().contains(QStringLiteral("Like '*order by*'"))) << f->query().toStdString();
+  EXPECT_TRUE(f->query().endsWith(QStringLiteral("ORDER BY [対象URL]")));
+  EXPECT_EQ(column(f, url), (QStringList{"/a/order by/y.htm", "/b/order by/x.htm"}));
+}
+
+TEST(frmDataGrid, ResearchFailureAbortClosesTheWindow) {
+  ViewWorld w;
+  frmDataGrid* f = w.views.openView(ViewAll);
+  ASSERT_TRUE(f);
+  // The table goes away under the open window: the re-search fails, Abort closes it.
+  {
+    auto database = db::Database::open(w.host.s.curDbPath);
+    database->execute(QStringLiteral("DROP TABLE WWW"));
+  }
+  w.env.prompter().expectMessage(QStringLiteral("実行時ｴﾗｰが発生しました"), ui::ButtonAbort);
+  f->research();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w.env.prompter().asked().size(), 1);
+  EXPECT_TRUE(w.openKinds().isEmpty());
 }
 
 TEST(frmDataGrid, KeysScrollByRowsInViewAndEscAsksToStop) {

@@ -1,5 +1,5 @@
 #include "analyzer/browse/frmKikan.h"
-#include "analyzer/browse/view_conditions.h"
+#include "analyzer/browse/period.h"
 #include "tests/analyzer/gui/view_test_host.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "analyzer/browse/view_conditions.h"
+#include "analyzer/browse/view_query.h"
 
 #include "analyzer/store/session.h"
 #include "common/settings_store.h"
@@ -98,30 +98,6 @@ TEST(ViewConditions, SpecifiedAddressInputBox) {
   EXPECT_EQ(prefs.specifiedAddress, QStringLiteral("not 202.1?0.*"));
 }
 
-TEST(ListWindowTexts, CaptionsKindsAndLabels) {
-  EXPECT_EQ(ViewCaption(ViewAll, true), QStringLiteral("全ｱﾄﾞﾚｽ表示(正常ｱｸｾｽ分)"));
-  EXPECT_EQ(ViewCaption(ViewErrors, true), QStringLiteral("ｱｸｾｽｴﾗｰ表示"));
-  EXPECT_EQ(FrameCaption(ViewGlobal), QStringLiteral("表示内容：ｸﾞﾛｰﾊﾞﾙｱﾄﾞﾚｽ"));
-  EXPECT_EQ(ListWindowKind(QStringLiteral("指定ｱﾄﾞﾚｽ表示：抽出件数 3件")), ViewSpecified);
-  // The main window's caption shows a maximized child's caption but is not a list window.
-  EXPECT_EQ(ListWindowKind(QStringLiteral("Tavrin: - [全ｱﾄﾞﾚｽ表示]")), 0);
-
-  EXPECT_EQ(GetQdat(QStringLiteral("ﾌﾟﾗｲﾍﾞｰﾄｱﾄﾞﾚｽ表示"), true).label,
-            QStringLiteral("ﾌﾟﾗｲﾍﾞｰﾄｱﾄﾞﾚｽ対象[正常ｱｸｾｽ分のみ]"));
-  EXPECT_EQ(GetQdat(QStringLiteral("ｱｸｾｽｴﾗｰ表示"), true).label, QStringLiteral("ｱｸｾｽｴﾗｰ対象"));
-  EXPECT_EQ(GetQdat(QStringLiteral("ログ内容一覧"), false).kind, 0);
-}
-
-TEST(ListWindowTexts, OneCountAfterRepeatedResearches) {
-  QString caption = QStringLiteral("全ｱﾄﾞﾚｽ表示");
-  for (qint64 n : {9, 10, 1234}) caption = CaptionWithCount(caption, n);
-  EXPECT_EQ(caption, QStringLiteral("全ｱﾄﾞﾚｽ表示：抽出件数 1,234件"));
-  EXPECT_EQ(CaptionWithCount(caption, 0), QStringLiteral("全ｱﾄﾞﾚｽ表示：抽出件数 0件"));
-  EXPECT_EQ(ListStatusText(QStringLiteral("【2003.01.01～2003.01.31】"), 12345, 678,
-                           QStringLiteral("全ｱﾄﾞﾚｽ対象")),
-            QStringLiteral("【2003.01.01～2003.01.31】総ﾚｺｰﾄﾞ数 12,345件 ／ 抽出件数 678件（全ｱﾄﾞﾚｽ対象）"));
-}
-
 TEST(TargetUrl, Conditions) {
   const std::array<QString, 2> docs{QStringLiteral("Default.htm"), QStringLiteral("index.html")};
   const QString exts = QStringLiteral("htm,html,asp,pl,cgi");
@@ -168,25 +144,7 @@ TEST(TargetUrl, ResearchQuery) {
   EXPECT_EQ(ResearchQueryText(v, QString()), QStringLiteral("SELECT * FROM WWW  ORDER BY 接続日時 DESC;"));
 }
 
-TEST(UrlHistory, TenEntriesNewestFirstIgnoringCase) {
-  TestEnv env;
-  QStringList h;
-  for (int i = 1; i <= 10; ++i) EXPECT_TRUE(CmbChk(h, QStringLiteral("/p%1").arg(i)));
-  EXPECT_FALSE(CmbChk(h, QStringLiteral("/P3")));
-  EXPECT_EQ(h.size(), 10);
-  EXPECT_TRUE(CmbChk(h, QStringLiteral("/p11")));
-  EXPECT_EQ(h.size(), 10);
-  EXPECT_EQ(h.first(), QStringLiteral("/p11"));
-  EXPECT_EQ(h.last(), QStringLiteral("/p2"));  // /p1 was pushed out
-
-  SettingsStore& s = SettingsStore::analyzer();
-  WriteUrlHistory(s, QStringLiteral("TargetURL0"), h);
-  EXPECT_EQ(ReadUrlHistory(s, QStringLiteral("TargetURL0")), h);
-  WriteUrlHistory(s, QStringLiteral("TargetURL0"), {QStringLiteral("/only")});
-  EXPECT_EQ(ReadUrlHistory(s, QStringLiteral("TargetURL0")), QStringList{QStringLiteral("/only")});
-}
-
-TEST(GridRules, HeaderClickOrders) {
+TEST(SortClauses, HeaderClickOrders) {
   std::vector<int> dirs;
   QStringList list, tally;
   for (int i = 0; i < 3; ++i) list << SortClause(dirs, 2, QStringLiteral("接続日時"), true);
@@ -194,71 +152,4 @@ TEST(GridRules, HeaderClickOrders) {
   std::vector<int> tdirs(4, 0);
   for (int i = 0; i < 2; ++i) tally << SortClause(tdirs, 1, QStringLiteral("件数"), false);
   EXPECT_EQ(tally, (QStringList{"[件数] desc", "[件数]"}));
-
-  EXPECT_EQ(ReplaceOrderBy(QStringLiteral("SELECT * FROM WWW WHERE a order by 接続日時 DESC;"),
-                           QStringLiteral("[対象URL] desc")),
-            QStringLiteral("SELECT * FROM WWW WHERE a ORDER BY [対象URL] desc"));
-}
-
-TEST(GridRules, NavigationKeys) {
-  EXPECT_EQ(GridKeyScroll(Qt::Key_PageDown, 20), 18);
-  EXPECT_EQ(GridKeyScroll(Qt::Key_PageUp, 20), -18);
-  EXPECT_EQ(GridKeyScroll(Qt::Key_Up, 20), -1);
-  EXPECT_EQ(GridKeyScroll(Qt::Key_Left, 20), 0);
-  EXPECT_FALSE(GridKeyScroll(Qt::Key_A, 20).has_value());
-}
-
-TEST(Columns, FieldFlagsAndVisibility) {
-  auto f = BuildFieldFlags(QStringLiteral("ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ, 対象URL"));
-  std::array<int, kLogColumnCount> expected{};
-  expected[0] = expected[12] = 1;
-  EXPECT_EQ(f, expected);
-  f = BuildFieldFlags(QStringLiteral("ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ,接続日時,ｻｰﾋﾞｽ状態,対象URL"));
-  expected[2] = expected[9] = 1;
-  EXPECT_EQ(f, expected);
-
-  const auto flags = BuildFieldFlags(QStringLiteral("対象URL"));
-  EXPECT_FALSE(ColumnShown(true, flags, ViewAll, kServiceStatusColumn));
-  EXPECT_TRUE(ColumnShown(true, flags, ViewErrors, kServiceStatusColumn));
-  EXPECT_FALSE(ColumnShown(true, flags, ViewErrors, 10));
-  EXPECT_TRUE(ColumnShown(false, flags, ViewAll, 10));
-}
-
-TEST(Period, ConditionAndCaptions) {
-  const QDate first(2003, 1, 1), last(2003, 1, 31);
-  EXPECT_EQ(DayEntryText(QDate(2003, 1, 5)), QStringLiteral("2003/01/05(日)"));
-  EXPECT_EQ(DayEntryText(QDate(2003, 1, 11)), QStringLiteral("2003/01/11(土)"));
-
-  BrowseState s;
-  // A single day.
-  ASSERT_EQ(ApplySpecifiedPeriod(s, QDate(2003, 1, 5), 0, 0, true, {}), PeriodOutcome::Applied);
-  EXPECT_EQ(s.periodCondition,
-            QStringLiteral("接続日時 between #2003/01/05 00:00:00# and #2003/01/05 23:59:59#"));
-  EXPECT_EQ(PeriodCaption(s.periodSelection, QDate(2003, 1, 5), QDate(2003, 1, 5)),
-            QStringLiteral("Tavrin[2003.01.05]:"));
-
-  // Exactly the whole data period still sets a condition.
-  ASSERT_EQ(ApplySpecifiedPeriod(s, first, 0, 30, true, {}), PeriodOutcome::Applied);
-  EXPECT_FALSE(s.periodCondition.isEmpty());
-  EXPECT_EQ(PeriodCaption(s.periodSelection, first, last), QStringLiteral("Tavrin[]:"));
-
-  // Sunday and Saturday only.
-  ASSERT_EQ(ApplySpecifiedPeriod(s, first, 5, 9, false, {true, false, false, false, false, false, true}),
-            PeriodOutcome::Applied);
-  EXPECT_EQ(s.periodCondition,
-            QStringLiteral("接続日時 between #2003/01/06 00:00:00# and #2003/01/10 23:59:59# and "
-                           "weekday(接続日時) in (1,7)"));
-  EXPECT_EQ(PeriodCaption(s.periodSelection, first, last), QStringLiteral("Tavrin[2003.01.06～2003.01.10(日,土)]:"));
-  EXPECT_EQ(s.periodSelection.weekdays, (std::array<int, 8>{0, 1, 0, 0, 0, 0, 0, 1}));
-
-  // Refused choices leave the applied period as it was.
-  const BrowseState before = s;
-  EXPECT_EQ(ApplySpecifiedPeriod(s, first, 9, 5, true, {}), PeriodOutcome::StartAfterEnd);
-  EXPECT_EQ(ApplySpecifiedPeriod(s, first, 0, 3, false, {}), PeriodOutcome::NoWeekday);
-  EXPECT_EQ(s.periodCondition, before.periodCondition);
-  EXPECT_EQ(s.periodSelection.startPos, 5);
-
-  ApplyWholePeriod(s);
-  EXPECT_EQ(s.periodCondition, QString());
-  EXPECT_EQ(PeriodCaption(s.periodSelection, first, last), QStringLiteral("Tavrin:"));
 }
