@@ -3,12 +3,14 @@
 // switch, as the analyzer's main window offers them.
 
 #include "analyzer/browse/frmDataGrid.h"
+#include "analyzer/browse/log_grid_model.h"
 #include "analyzer/browse/view_controller_gui.h"
 #include "analyzer/shell/main_window_host.h"
 #include "analyzer/store/session.h"
 #include "tests/analyzer/browse/www_fixture.h"
 #include "tests/support/test_env.h"
 
+#include <QAbstractItemModelTester>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -43,9 +45,15 @@ class TestHost : public MainWindowHost {
   bool okOnly = false;
 };
 
-// A host over the sample table, with the stored defaults of the preferences.
+// A host over the sample table, with the stored defaults of the preferences. Every list
+// window's model runs under the model tester.
 struct ViewWorld {
   ViewWorld() {
+    QObject::connect(host.area, &QMdiArea::subWindowActivated, host.area, [](QMdiSubWindow* w) {
+      auto* f = w ? qobject_cast<frmDataGrid*>(w->widget()) : nullptr;
+      if (f && !f->model()->findChild<QAbstractItemModelTester*>())
+        new QAbstractItemModelTester(f->model(), QAbstractItemModelTester::FailureReportingMode::Fatal, f->model());
+    });
     host.s.curDbPath = env.path("log.mdb");
     MakeSampleWww(host.s.curDbPath);
     host.s.recordCount = 6;
