@@ -3,6 +3,7 @@
 #include "analyzer/shell/maker_info.h"
 #include "common/file_checks.h"
 #include "common/show_msg.h"
+#include "platform/ui/prompter.h"
 
 #include <QProcess>
 #include <QSize>
@@ -28,7 +29,7 @@ void ShowHelp(const QString& appDir, const std::function<void(const QUrl&)>& ope
   const QString text = QStringLiteral("ﾍﾙﾌﾟﾌｧｲﾙ（") + QStringLiteral("tavrin.pdf") +
                        QStringLiteral("）が見つかりません。\r\n\r\n") + MakerUrl() +
                        QStringLiteral(" からﾀﾞｳﾝﾛｰﾄﾞできます。接続しますか？");
-  if (ShowMsg(QStringLiteral("ｴﾗｰ"), text, 24) == 6) open(QUrl(MakerUrl()));
+  if (ShowMsg(QStringLiteral("ｴﾗｰ"), text, 24) == ui::ButtonYes) open(QUrl(MakerUrl()));
 }
 
 QList<QRect> TileRects(int count, const QRect& area, bool sideBySide) {

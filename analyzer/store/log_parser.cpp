@@ -5,6 +5,7 @@
 #include "common/cp932.h"
 #include "common/show_msg.h"
 #include "common/text_utils.h"
+#include "platform/ui/prompter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -301,7 +302,7 @@ int ChkLogFile(const QString& path) {
       ncsa ? ShowMsg(QStringLiteral("読込不可"),
                      path + QStringLiteral("\r\n上記ﾌｧｲﾙはIISのNCSA形式ﾛｸﾞﾌｧｲﾙです。NCSA型式用のTavrin-N.exeをご使用下さい。") + tail, 24)
            : ShowMsg(QStringLiteral("読込ｴﾗｰ"), path + QStringLiteral("\r\n上記ﾌｧｲﾙはIISのﾛｸﾞﾌｧｲﾙではありません。") + tail, 24);
-  return answer == 6 ? -1 : 0;
+  return answer == ui::ButtonYes ? -1 : 0;
 }
 
 QStringList NotExtList(int mode, const QString& typ, const QString& hpc, const QStringList& current) {
