@@ -296,24 +296,24 @@ class SqliteAppender : public RowAppender {
 
   void bindText(int column, const char* utf8, int bytes) override {
     check(column);
-    sqlite3_bind_text(stmt_.get(), column + 1, utf8, bytes, SQLITE_STATIC);
+    bound(sqlite3_bind_text(stmt_.get(), column + 1, utf8, bytes, SQLITE_STATIC));
   }
 
   void bindText(int column, const QString& text) override {
     check(column);
     std::string& b = buffers_[std::size_t(column)];
     toUtf8(text, b);
-    sqlite3_bind_text(stmt_.get(), column + 1, b.data(), int(b.size()), SQLITE_STATIC);
+    bound(sqlite3_bind_text(stmt_.get(), column + 1, b.data(), int(b.size()), SQLITE_STATIC));
   }
 
   void bindInt64(int column, std::int64_t value) override {
     check(column);
-    sqlite3_bind_int64(stmt_.get(), column + 1, value);
+    bound(sqlite3_bind_int64(stmt_.get(), column + 1, value));
   }
 
   void bindNull(int column) override {
     check(column);
-    sqlite3_bind_null(stmt_.get(), column + 1);
+    bound(sqlite3_bind_null(stmt_.get(), column + 1));
   }
 
   void bindDateTime(int column, const QDateTime& value) override {
@@ -340,7 +340,7 @@ class SqliteAppender : public RowAppender {
     put(14, t.minute(), 2);
     b[16] = ':';
     put(17, t.second(), 2);
-    sqlite3_bind_text(stmt_.get(), column + 1, b.data(), 19, SQLITE_STATIC);
+    bound(sqlite3_bind_text(stmt_.get(), column + 1, b.data(), 19, SQLITE_STATIC));
   }
 
   void append() override {
@@ -352,6 +352,12 @@ class SqliteAppender : public RowAppender {
   }
 
  private:
+  // A value that cannot be bound (too large, no memory) would leave the column empty in
+  // the stored row: that is a failure of the row, not a NULL.
+  void bound(int rc) const {
+    if (rc != SQLITE_OK) raise(conn_->db, rc, QStringLiteral("テーブル %1 に値を設定できません").arg(table_));
+  }
+
   void check(int column) const {
     if (column < 0 || std::size_t(column) >= buffers_.size())
       throw DbError(QStringLiteral("テーブル %1 に列番号 %2 はありません。").arg(table_).arg(column));
@@ -425,8 +431,9 @@ struct Database::Impl {
     c->path = file;
     if (rc != SQLITE_OK) raise(raw, rc, QStringLiteral("データベース ファイル %1 を開けません").arg(QDir::toNativeSeparators(file)));
     sqlite3_extended_result_codes(raw, 0);
-    sqlite3_create_function_v2(raw, "regexp", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, wildcardFunction,
-                               nullptr, nullptr, nullptr);
+    const int fn = sqlite3_create_function_v2(raw, "regexp", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                              wildcardFunction, nullptr, nullptr, nullptr);
+    if (fn != SQLITE_OK) raise(raw, fn, QStringLiteral("データベース ファイル %1 を開けません").arg(QDir::toNativeSeparators(file)));
     conn = std::move(c);
     path = file;
   }
@@ -491,7 +498,8 @@ QVector<FieldDef> Database::fields(const QString& table) const {
   Stmt s = prepare(d->db(), QStringLiteral("SELECT name, type FROM pragma_table_info(?1)"),
                    QStringLiteral("テーブル %1 の列を読めません").arg(table));
   const QByteArray utf8 = table.toUtf8();
-  sqlite3_bind_text(s.get(), 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+  if (const int rc = sqlite3_bind_text(s.get(), 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT); rc != SQLITE_OK)
+    raise(d->db(), rc, QStringLiteral("テーブル %1 の列を読めません").arg(table));
   QVector<FieldDef> out;
   int rc;
   while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
@@ -562,8 +570,8 @@ std::int64_t Database::execute(const QString& statement) {
     Stmt attach = prepare(db, QStringLiteral("ATTACH DATABASE ?1 AS merge_src"),
                           QStringLiteral("データベース ファイル %1 を読み込めません").arg(name));
     const QByteArray uri = fileUri(t.file, true).toUtf8();
-    sqlite3_bind_text(attach.get(), 1, uri.constData(), int(uri.size()), SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(attach.get());
+    int rc = sqlite3_bind_text(attach.get(), 1, uri.constData(), int(uri.size()), SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK) rc = sqlite3_step(attach.get());
     if (rc != SQLITE_DONE) raise(db, rc, QStringLiteral("データベース ファイル %1 を読み込めません").arg(name));
   }
   std::int64_t changed = 0;
@@ -624,7 +632,8 @@ QStringList Database::indexNames(const QString& table) const {
                    QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL"),
                    context);
   const QByteArray utf8 = table.toUtf8();
-  sqlite3_bind_text(s.get(), 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+  if (const int rc = sqlite3_bind_text(s.get(), 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT); rc != SQLITE_OK)
+    raise(d->db(), rc, context);
   QStringList out;
   int rc;
   while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) out << rawValue(s.get(), 0).toString();

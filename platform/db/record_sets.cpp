@@ -417,8 +417,8 @@ class KeySet : public CursorSet {
     sqlite3_stmt* s = rowStmt_.get();
     const int n = names_.size();
     row_.resize(n);
-    sqlite3_bind_int64(s, 1, keys_[std::size_t(cur_)]);
-    const int rc = sqlite3_step(s);
+    int rc = sqlite3_bind_int64(s, 1, keys_[std::size_t(cur_)]);
+    if (rc == SQLITE_OK) rc = sqlite3_step(s);
     if (rc == SQLITE_ROW) {
       for (int c = 0; c < n; ++c) row_[c] = rawValue(s, c);
     } else {
@@ -449,8 +449,11 @@ QString tableNamed(const ConnectionPtr& conn, const QString& name) {
   Stmt s = prepare(conn->db, QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ?1 COLLATE NOCASE"),
                    QStringLiteral("テーブルを調べられません"));
   const QByteArray utf8 = name.toUtf8();
-  sqlite3_bind_text(s.get(), 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-  if (sqlite3_step(s.get()) == SQLITE_ROW) return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+  int rc = sqlite3_bind_text(s.get(), 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+  if (rc == SQLITE_OK) rc = sqlite3_step(s.get());
+  if (rc == SQLITE_ROW) return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+  // No such table; anything else is a failure, not an absent table.
+  if (rc != SQLITE_DONE) raise(conn->db, rc, QStringLiteral("テーブルを調べられません"));
   return {};
 }
 
