@@ -2,7 +2,7 @@
 // CSV text of a result set, as the grids show it: an optional heading line, then one line
 // per row with the texts a grid shows (db::displayText) in the shown columns. A field is
 // quoted when it holds a comma, a quote, CR or LF, with quotes doubled; lines end in
-// CR LF. Used by the output window, the tally windows and tavrin-cli alike.
+// CR LF. The analyzer's one CSV writer: windows and tavrin-cli write through it alike.
 
 #include "platform/db/engine.h"
 
