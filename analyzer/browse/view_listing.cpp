@@ -2,9 +2,8 @@
 
 #include "analyzer/browse/list_grid.h"
 #include "analyzer/browse/period.h"
-#include "analyzer/browse/url_history.h"
 #include "analyzer/browse/view_query.h"
-#include "common/settings_store.h"
+#include "analyzer/store/session.h"
 #include "platform/db/engine.h"
 
 namespace {
@@ -18,15 +17,14 @@ QDate dayOf(const QVariant& v) {
 
 }  // namespace
 
-std::optional<QString> BuildViewListing(const ViewListingRequest& r, const SettingsStore& store,
+std::optional<QString> BuildViewListing(const ViewListingRequest& r, const Preferences& prefs,
                                         db::Database& database, ViewListing& out) {
   std::array<QString, 7> patterns;
   if (r.patterns && r.kind != ViewSpecified) {
     if (r.patterns->size() > 7) return QStringLiteral("ﾌﾟﾗｲﾍﾞｰﾄｱﾄﾞﾚｽは7つまで指定できます。");
     for (int i = 0; i < r.patterns->size(); ++i) patterns[i] = r.patterns->at(i).trimmed();
   } else {
-    for (int i = 0; i < 7; ++i)
-      patterns[i] = store.text(QStringLiteral("PrivateIP"), QStringLiteral("IP") + QString::number(i));
+    patterns = prefs.privatePatterns;
   }
 
   QString condition;
@@ -44,10 +42,8 @@ std::optional<QString> BuildViewListing(const ViewListingRequest& r, const Setti
       condition = GlobalAddressCondition(patterns, r.okOnly);
       break;
     case ViewSpecified: {
-      const QString t = (r.patterns && !r.patterns->isEmpty()
-                             ? r.patterns->first()
-                             : store.text(QStringLiteral("IPaddress"), QStringLiteral("SiteiIP")))
-                            .trimmed();
+      const QString t =
+          (r.patterns && !r.patterns->isEmpty() ? r.patterns->first() : prefs.specifiedAddress).trimmed();
       if (t.isEmpty()) return QStringLiteral("指定ｱﾄﾞﾚｽが空です。");
       condition = SpecifiedAddressCondition(t, r.okOnly);
       break;
@@ -87,50 +83,14 @@ std::optional<QString> BuildViewListing(const ViewListingRequest& r, const Setti
   if (r.target == TargetAll) {
     out.query = ViewQueryText(cond);
   } else {
-    QString url;
-    if (r.target == TargetSpecified) {
-      if (r.url) {
-        url = *r.url;
-      } else {
-        const QStringList history = ReadUrlHistory(store, QStringLiteral("TargetURL0"));
-        url = history.isEmpty() ? QString() : history.first();
-      }
-    }
-    const std::array<QString, 2> docs{store.text(QStringLiteral("Syukei"), QStringLiteral("DefHtml0")),
-                                      store.text(QStringLiteral("Syukei"), QStringLiteral("DefHtml1"))};
-    const TargetUrlCondition target =
-        BuildTargetUrlCondition(r.target, url, docs, store.text(QStringLiteral("Syukei"), QStringLiteral("HPc")));
+    const TargetUrlCondition target = BuildTargetUrlCondition(
+        r.target, r.target == TargetSpecified ? r.url : QString(), prefs.defaultDocs, prefs.homePageExts);
     out.query = ResearchQueryText(MakeViewQuery(cond), target.condition);
   }
 
-  const auto flags = BuildFieldFlags(store.text(QStringLiteral("FieldItem"), QStringLiteral("RyakuField")));
+  const auto flags = BuildFieldFlags(prefs.ryakuField);
   out.columns.clear();
   for (int i = 0; i < kLogColumnCount; ++i)
     if (ColumnShown(true, flags, r.kind, i)) out.columns << i;
   return std::nullopt;
-}
-
-QString CsvField(const QString& text) {
-  if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-    return text;
-  QString t = text;
-  t.replace(u'"', QStringLiteral("\"\""));
-  return u'"' + t + u'"';
-}
-
-qint64 WriteViewCsv(db::Database& database, const ViewListing& listing,
-                    const std::function<void(const QString&)>& write) {
-  auto rs = database.openRecordSet(listing.query, db::RecordSetKind::Dynaset);
-  QStringList fields;
-  for (int c : listing.columns) fields << CsvField(c < rs->fieldCount() ? rs->fieldName(c) : QString());
-  write(fields.join(u',') + QStringLiteral("\r\n"));
-  qint64 n = 0;
-  if (rs->recordCount() == 0 && rs->isComplete()) return 0;
-  for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
-    fields.clear();
-    for (int c : listing.columns) fields << CsvField(c < rs->fieldCount() ? rs->text(c) : QString());
-    write(fields.join(u',') + QStringLiteral("\r\n"));
-    ++n;
-  }
-  return n;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// A view's rows as text without a window: the same conditions and the same shown
-// columns as the log list window, written as CSV.
+// A view's rows without a window: the same conditions and the same shown columns as the
+// log list window, for tavrin-cli to write as CSV (CsvWriter).
 
 #include "analyzer/browse/browse_state.h"
 
@@ -8,10 +8,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <optional>
 
-class SettingsStore;
+struct Preferences;
 namespace db { class Database; }
 
 struct ViewListingRequest {
@@ -23,7 +22,7 @@ struct ViewListingRequest {
   std::optional<QDate> from, to;  // a missing end is the first or last day of the data
   QList<int> weekdays;            // 1 Sunday .. 7 Saturday; empty: every weekday
   int target = TargetAll;
-  std::optional<QString> url;     // specified URL; the stored history's newest when absent
+  QString url;                    // specified URL pattern; the caller supplies the history's newest
 };
 
 struct ViewListing {
@@ -31,15 +30,8 @@ struct ViewListing {
   QList<int> columns;  // shown columns, in table order
 };
 
-// Builds the listing of `request` with the settings of `store`. Returns an error text
-// (and leaves `out` alone) when the request cannot give a view.
-std::optional<QString> BuildViewListing(const ViewListingRequest& request, const SettingsStore& store,
+// Builds the listing of `request` with the analyzer's preferences `prefs` (private
+// patterns, specified address, default documents, home-page extensions, shown columns).
+// Returns an error text (and leaves `out` alone) when the request cannot give a view.
+std::optional<QString> BuildViewListing(const ViewListingRequest& request, const Preferences& prefs,
                                         db::Database& database, ViewListing& out);
-
-// One CSV field: quoted when it holds a comma, a quote or a line break (quotes doubled).
-QString CsvField(const QString& text);
-
-// Writes the heading line and every row of `listing`, one line at a time, through
-// `write` (each line ends in CR LF). Returns the rows written.
-qint64 WriteViewCsv(db::Database& database, const ViewListing& listing,
-                    const std::function<void(const QString&)>& write);

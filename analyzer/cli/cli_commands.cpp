@@ -1,6 +1,5 @@
 #include "analyzer/cli/batch_prompter.h"
 #include "analyzer/cli/commands.h"
-#include "analyzer/cli/csv_writer.h"
 #include "analyzer/store/import_run.h"
 #include "analyzer/store/log_parser.h"
 #include "analyzer/store/log_store.h"
@@ -8,6 +7,7 @@
 #include "platform/db/engine.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
@@ -123,6 +123,17 @@ const char* const kQueryUsage = "query [--cp932] DB QUERY";
 
 }  // namespace
 
+QString writeCsv(std::FILE* out, db::RecordSet& rs, const CsvOptions& options) {
+  std::fflush(out);
+  // The writer gathers its own large blocks: they go straight to the descriptor.
+  QFile stream;
+  if (!stream.open(fileno(out), QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+    return stream.errorString();
+  CsvWriter writer(options);
+  if (writer.write(rs, stream) == CsvEnd::Failed) return writer.errorString();
+  return {};
+}
+
 int runImport(const QStringList& args) {
   const Parsed p = parse(args, {"-o", "--output", "--filter-mode", "--exclude", "--homepage"}, {});
   if (!p.error.isEmpty()) return usage(p.error, kImportUsage);
@@ -227,8 +238,10 @@ int runQuery(const QStringList& args) {
   try {
     auto database = db::Database::open(path, db::OpenMode::ReadOnlyShared);
     std::unique_ptr<db::RecordSet> rs = database->openRecordSet(query, db::RecordSetKind::Snapshot);
-    if (!writeCsv(*rs, stdout, p.flags.contains("--cp932") ? CsvEncoding::Cp932 : CsvEncoding::Utf8)) {
-      complain(QStringLiteral("cannot write the result to standard output"));
+    CsvOptions options;
+    options.encoding = p.flags.contains("--cp932") ? CsvEncoding::Cp932 : CsvEncoding::Utf8;
+    if (const QString error = writeCsv(stdout, *rs, options); !error.isEmpty()) {
+      complain(path + QStringLiteral(": the result was not written completely: ") + error);
       return ExitFailed;
     }
   } catch (const db::DbError& e) {

@@ -2,7 +2,10 @@
 // The subcommands of tavrin-cli. Each takes the arguments after its name and returns the
 // exit status: 0 success, 1 nothing could be done, 2 a usage error.
 
+#include "analyzer/output/csv_writer.h"
+
 #include <QStringList>
+#include <cstdio>
 
 namespace cli {
 
@@ -22,5 +25,9 @@ int runView(const QStringList& args);
 
 // Writes one line to standard error, prefixed with the program's name.
 void complain(const QString& text);
+
+// Writes `rs` as CSV to the standard stream `out` (query and view). Returns an empty text
+// when every row reached the stream, else why not.
+QString writeCsv(std::FILE* out, db::RecordSet& rs, const CsvOptions& options);
 
 }  // namespace cli

@@ -26,10 +26,12 @@ const cli::Command kCommands[] = {
      "      the result as CSV with a heading line: UTF-8, or the Japanese Windows code page\n"
      "      with --cp932."},
     {"view", cli::runView,
-     "view DB --kind all|private|global|specified|errors [--pattern P] [--ok-only] [--from YYYY/MM/DD\n"
-     "      --to YYYY/MM/DD] [--weekdays 1,7] [--target default|home|data|all|specified] [--url P]",
-     "Prints the rows the log list window shows for that view, newest first, as UTF-8 CSV with\n"
-     "      the columns it shows. Private patterns, the specified address, default documents,\n"
+     "view [--cp932] DB --kind all|private|global|specified|errors [--pattern P] [--ok-only]\n"
+     "      [--from YYYY/MM/DD --to YYYY/MM/DD] [--weekdays 1,7] [--target default|home|data|all|specified]\n"
+     "      [--url P]",
+     "Prints the rows the log list window shows for that view, newest first, as CSV with the\n"
+     "      columns it shows, in UTF-8 or, with --cp932, the Japanese Windows code page, as\n"
+     "      query does. Private patterns, the specified address, default documents,\n"
      "      home page extensions and the shown columns come from the settings; --pattern\n"
      "      (repeatable) replaces the private patterns, or gives the address for \"specified\"\n"
      "      (a leading NOT excludes it); --weekdays counts 1 Sunday to 7 Saturday."},

@@ -1,6 +1,10 @@
 #include "analyzer/cli/view_command.h"
 
+#include "analyzer/browse/url_history.h"
 #include "analyzer/browse/view_listing.h"
+#include "analyzer/cli/commands.h"
+#include "analyzer/store/preferences.h"
+#include "analyzer/store/session.h"
 #include "common/settings_store.h"
 #include "platform/db/engine.h"
 
@@ -10,7 +14,7 @@
 namespace {
 
 const char* kUsage =
-    "usage: tavrin-cli view DB --kind all|private|global|specified|errors [--pattern P] [--ok-only]\n"
+    "usage: tavrin-cli view [--cp932] DB --kind all|private|global|specified|errors [--pattern P] [--ok-only]\n"
     "       [--from YYYY/MM/DD] [--to YYYY/MM/DD] [--weekdays 1,7]\n"
     "       [--target default|home|data|all|specified] [--url P]\n";
 
@@ -41,7 +45,8 @@ int RunViewCommand(const QStringList& args, std::FILE* out, std::FILE* err) {
                                               {"specified", TargetSpecified}};
   ViewListingRequest req;
   QString dbPath;
-  bool kindGiven = false;
+  bool kindGiven = false, urlGiven = false;
+  CsvOptions csv;
   for (int i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
     const auto value = [&](QString& v) {
@@ -52,6 +57,8 @@ int RunViewCommand(const QStringList& args, std::FILE* out, std::FILE* err) {
     QString v;
     if (a == QLatin1String("--ok-only")) {
       req.okOnly = true;
+    } else if (a == QLatin1String("--cp932")) {
+      csv.encoding = CsvEncoding::Cp932;
     } else if (a == QLatin1String("--kind")) {
       if (!value(v) || !kinds.count(v)) return usage(err, QStringLiteral("--kind needs all, private, global, specified or errors"));
       req.kind = kinds.at(v);
@@ -78,6 +85,7 @@ int RunViewCommand(const QStringList& args, std::FILE* out, std::FILE* err) {
     } else if (a == QLatin1String("--url")) {
       if (!value(v)) return usage(err, QStringLiteral("--url needs a pattern"));
       req.url = v;
+      urlGiven = true;
     } else if (a.startsWith(QLatin1String("--"))) {
       return usage(err, QStringLiteral("unknown option ") + a);
     } else if (dbPath.isEmpty()) {
@@ -88,7 +96,7 @@ int RunViewCommand(const QStringList& args, std::FILE* out, std::FILE* err) {
   }
   if (dbPath.isEmpty()) return usage(err, QStringLiteral("no database given"));
   if (!kindGiven) return usage(err, QStringLiteral("--kind is required"));
-  if (req.url && req.target != TargetSpecified) req.target = TargetSpecified;
+  if (urlGiven) req.target = TargetSpecified;
 
   try {
     auto database = db::Database::open(dbPath, db::OpenMode::ReadOnlyShared);
@@ -96,19 +104,21 @@ int RunViewCommand(const QStringList& args, std::FILE* out, std::FILE* err) {
       print(err, QStringLiteral("tavrin-cli view: ") + dbPath + QStringLiteral(" にはﾃｰﾌﾞﾙ WWW がありません。\n"));
       return 1;
     }
+    SettingsStore& store = SettingsStore::analyzer();
+    if (req.target == TargetSpecified && !urlGiven) {
+      // No typed URL: the newest entry of the list window's specified-URL history.
+      const QStringList history = ReadUrlHistory(store, QStringLiteral("TargetURL0"));
+      if (!history.isEmpty()) req.url = history.first();
+    }
     ViewListing listing;
-    if (const auto error = BuildViewListing(req, SettingsStore::analyzer(), *database, listing)) {
+    if (const auto error = BuildViewListing(req, ReadPreferences(store), *database, listing)) {
       print(err, QStringLiteral("tavrin-cli view: ") + *error + u'\n');
       return 1;
     }
-    bool writeFailed = false;
-    WriteViewCsv(*database, listing, [&](const QString& line) {
-      if (writeFailed) return;
-      const QByteArray b = line.toUtf8();
-      if (std::fwrite(b.constData(), 1, size_t(b.size()), out) != size_t(b.size())) writeFailed = true;
-    });
-    if (std::fflush(out) != 0 || writeFailed) {
-      print(err, QStringLiteral("tavrin-cli view: 出力に書き込めません。\n"));
+    auto rs = database->openRecordSet(listing.query, db::RecordSetKind::Dynaset);
+    csv.columns = listing.columns;
+    if (const QString error = cli::writeCsv(out, *rs, csv); !error.isEmpty()) {
+      print(err, QStringLiteral("tavrin-cli view: the rows were not written completely: ") + error + u'\n');
       return 1;
     }
   } catch (const db::DbError& e) {

@@ -1,6 +1,7 @@
 #include "analyzer/shell/main_settings.h"
 
 #include "analyzer/shell/startup.h"
+#include "analyzer/store/preferences.h"
 #include "analyzer/store/session.h"
 #include "common/file_checks.h"
 #include "common/settings_store.h"
@@ -10,12 +11,6 @@
 namespace {
 const QString kSettings = QStringLiteral("Settings");
 const QString kIp = QStringLiteral("IPaddress");
-
-// Folders are kept with a trailing "/" everywhere else in the program.
-QString asFolder(const QString& path) {
-  if (path.isEmpty() || path.endsWith(u'/')) return path;
-  return path + u'/';
-}
 }  // namespace
 
 MainPlacement ReadPlacement(const SettingsStore& store) {
@@ -37,37 +32,11 @@ MainPlacement ReadPlacement(const SettingsStore& store) {
 }
 
 void LoadMainSettings(const SettingsStore& store, Session& s) {
+  s.prefs = ReadPreferences(store);
   Preferences& p = s.prefs;
-  const auto num = [&](const char* section, const char* key) {
-    return int(store.number(QString::fromUtf8(section), QString::fromUtf8(key)));
-  };
-  const auto txt = [&](const char* section, const char* key) {
-    return store.text(QString::fromUtf8(section), QString::fromUtf8(key));
-  };
-  p.dataPath = asFolder(txt("Settings", "dataPath"));
-  p.dataPath2 = asFolder(txt("Settings", "dataPath2"));
-  p.csvPath = asFolder(txt("Settings", "CSVPath"));
-  p.openFlg = num("Settings", "OpenFlg");
-  p.listWindowState = num("Settings", "CWinSize");
-  p.prnBackC = num("Settings", "PrnBackC");
-  p.fileTypInd = num("Settings", "FileTypInd");
-  p.accessViewFlg = num("Settings", "AccessViewFlg") ? 1 : 0;
-
   if (!CanWriteDir(p.dataPath)) p.dataPath = s.tempDir;
   if (!CanWriteDir(p.dataPath2)) p.dataPath2 = s.tempDir;
   if (!CanWriteDir(p.csvPath)) p.csvPath = UserFilesDir(s.appDir);
-
-  p.ryakuField = txt("FieldItem", "RyakuField");
-  p.specifiedAddress = txt("IPaddress", "SiteiIP");
-  p.pingTarget = txt("IPaddress", "PingIP");
-  for (int i = 0; i < int(p.privatePatterns.size()); ++i)
-    p.privatePatterns[i] = store.text(QStringLiteral("PrivateIP"), QStringLiteral("IP") + QString::number(i));
-  p.defaultDocs[0] = txt("Syukei", "DefHtml0");
-  p.defaultDocs[1] = txt("Syukei", "DefHtml1");
-  p.homePageExts = txt("Syukei", "HPc");
-  p.dataTallyChoice = num("Syukei", "DTc");
-  p.notExtFlg = num("NotExt", "Flg");
-  p.notExtTyp = txt("NotExt", "Typ");
 }
 
 void SaveMainSettings(SettingsStore& store, const Session& s, int winState, const QRect& twips) {

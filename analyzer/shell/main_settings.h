@@ -25,7 +25,7 @@ constexpr int kDesignedHeightTw = 6105;
 // anything else keeps the designed placement.
 MainPlacement ReadPlacement(const SettingsStore& store);
 
-// Reads every setting the main window keeps for the run into s.prefs, then checks the
+// Reads the analyzer's preferences into s.prefs (ReadPreferences), then checks the
 // three folders: a log or database folder that cannot be written becomes TempDir, a CSV
 // folder that cannot be written becomes the folder for the user's own files.
 void LoadMainSettings(const SettingsStore& store, Session& s);

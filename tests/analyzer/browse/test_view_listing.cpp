@@ -2,22 +2,36 @@
 #include "analyzer/browse/view_query.h"
 #include "analyzer/browse/view_listing.h"
 #include "analyzer/browse/view_span.h"
+#include "analyzer/output/csv_writer.h"
+#include "analyzer/store/preferences.h"
+#include "analyzer/store/session.h"
 #include "common/settings_store.h"
 #include "tests/analyzer/browse/www_fixture.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+
 namespace {
 
-QStringList listing(const QString& path, const ViewListingRequest& req, ViewListing* out = nullptr) {
+QStringList listing(const QString& path, const ViewListingRequest& req, ViewListing* out = nullptr,
+                    std::optional<Preferences> prefs = std::nullopt) {
   auto database = db::Database::open(path, db::OpenMode::ReadOnlyShared);
   ViewListing l;
-  const auto error = BuildViewListing(req, SettingsStore::analyzer(), *database, l);
+  const auto error =
+      BuildViewListing(req, prefs ? *prefs : ReadPreferences(SettingsStore::analyzer()), *database, l);
   if (error) return {QStringLiteral("error: ") + *error};
   if (out) *out = l;
+  auto rs = database->openRecordSet(l.query, db::RecordSetKind::Dynaset);
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  CsvOptions shown;
+  shown.columns = l.columns;
+  CsvWriter(shown).write(*rs, buffer);
   QStringList lines;
-  WriteViewCsv(*database, l, [&](const QString& line) { lines << line; });
+  for (const QString& line : QString::fromUtf8(buffer.data()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+    lines << line + QStringLiteral("\r\n");
   return lines;
 }
 
@@ -90,6 +104,23 @@ TEST(ViewListing, PeriodWeekdaysAndTarget) {
   EXPECT_TRUE(l.columns.contains(store::ColStatus));
 }
 
+TEST(ViewListing, FollowsThePreferencesItIsGiven) {
+  TestEnv env;
+  const QString path = env.path("v.mdb");
+  MakeSampleWww(path);
+  Preferences p = ReadPreferences(SettingsStore::analyzer());
+  p.specifiedAddress = QStringLiteral("202.*");
+  p.ryakuField = QStringLiteral("対象URL, ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ");
+  p.homePageExts = QStringLiteral("cgi");
+  ViewListingRequest r;
+  r.kind = ViewSpecified;
+  EXPECT_EQ(listing(path, r, nullptr, p), (QStringList{"ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ,対象URL\r\n", "202.160.1.1,/missing.htm\r\n",
+                                                      "202.150.0.9,/data/file.zip\r\n"}));
+  r.kind = ViewAll;
+  r.target = TargetHomePages;
+  EXPECT_EQ(clients(listing(path, r, nullptr, p)), QStringList{"61.2.3.4"});
+}
+
 TEST(ViewListing, RefusedRequests) {
   TestEnv env;
   const QString path = env.path("v.mdb");
@@ -122,10 +153,4 @@ TEST(ViewSpan, DaysAndEmptyTable) {
   ReadViewSpan(none, empty, QString());
   EXPECT_EQ(none.daysWithData, 0);
   EXPECT_FALSE(none.oldest.isValid());
-}
-
-TEST(ViewListing, CsvQuoting) {
-  EXPECT_EQ(CsvField(QStringLiteral("a,b")), QStringLiteral("\"a,b\""));
-  EXPECT_EQ(CsvField(QStringLiteral("say \"x\"")), QStringLiteral("\"say \"\"x\"\"\""));
-  EXPECT_EQ(CsvField(QStringLiteral("plain")), QStringLiteral("plain"));
 }

@@ -1,5 +1,4 @@
 #include "analyzer/cli/batch_prompter.h"
-#include "analyzer/cli/csv_writer.h"
 #include "common/cp932.h"
 #include "tests/support/test_env.h"
 
@@ -20,21 +19,13 @@ struct CliRun {
   QByteArray out, err;
 };
 
-CliRun cli(const QStringList& args) {
+CliRun cli(const QStringList& args, const QString& outputFile = QString()) {
   QProcess p;
+  if (!outputFile.isEmpty()) p.setStandardOutputFile(outputFile);
   p.start(QStringLiteral(TAVRIN_BINARY_DIR "/tavrin-cli"), args);
   p.waitForFinished(60000);
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
           p.readAllStandardError()};
-}
-
-TEST(CsvField, QuotesOnlyWhatNeedsIt) {
-  struct Case {
-    const char* in;
-    const char* out;
-  } cases[] = {{"plain", "plain"}, {"a,b", "\"a,b\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""}, {"two\nlines", "\"two\nlines\""},
-               {"cr\r", "\"cr\r\""}, {"", ""}};
-  for (const auto& c : cases) EXPECT_EQ(cli::csvField(QString::fromUtf8(c.in)), QString::fromUtf8(c.out));
 }
 
 TEST(BatchPrompter, SkipsRowsRefusesStopsAndGivesUpOnARepeatingFailure) {
@@ -98,6 +89,33 @@ TEST(TavrinCli, MergeAndQueryRoundTrip) {
   const CliRun tally = cli({"query", "--cp932", m, "SELECT ｻｰﾋﾞｽ状態, COUNT(*) AS n FROM WWW GROUP BY ｻｰﾋﾞｽ状態"});
   EXPECT_EQ(tally.exit, 0);
   EXPECT_EQ(cp932::decode(tally.out.toStdString()), QStringLiteral("ｻｰﾋﾞｽ状態,n\r\n200(正常),4\r\n"));
+}
+
+TEST(TavrinCli, ViewWritesTheListWindowsColumnsInEitherEncoding) {
+  TestEnv env;
+  const QString db = env.path("v.mdb");
+  const QByteArray wide = cp932::encode(QStringLiteral("/製品/b.htm"));
+  ASSERT_EQ(cli({"import", "-o", db, env.writeFile("v.log", logLine("1.1.1.1", "3/20/01", "/a.htm") +
+                                                               logLine("1.1.1.2", "3/21/01", wide.constData()))})
+                .exit,
+            0);
+  const QString expected = QStringLiteral(
+      "ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ,接続日時,ｻｰﾋﾞｽ状態,対象URL\r\n"
+      "1.1.1.2,2001/03/21 7:55:20,200(正常),/製品/b.htm\r\n"
+      "1.1.1.1,2001/03/20 7:55:20,200(正常),/a.htm\r\n");
+  const CliRun utf8 = cli({"view", db, "--kind", "all"});
+  EXPECT_EQ(utf8.exit, 0) << utf8.err.toStdString();
+  EXPECT_EQ(QString::fromUtf8(utf8.out), expected);
+  const CliRun sjis = cli({"view", "--cp932", db, "--kind", "all"});
+  EXPECT_EQ(sjis.exit, 0) << sjis.err.toStdString();
+  EXPECT_EQ(sjis.out, cp932::encode(expected));
+
+  // An output that cannot take the rows is a failure, for view and query alike.
+  for (const QStringList& args : {QStringList{"view", db, "--kind", "all"}, QStringList{"query", db, "SELECT * FROM WWW"}}) {
+    const CliRun full = cli(args, QStringLiteral("/dev/full"));
+    EXPECT_EQ(full.exit, 1) << args.first().toStdString();
+    EXPECT_TRUE(full.err.contains("No space left on device")) << full.err.toStdString();
+  }
 }
 
 TEST(TavrinCli, FailuresAndUsageErrors) {

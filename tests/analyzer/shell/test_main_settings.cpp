@@ -1,6 +1,7 @@
 #include "analyzer/shell/main_settings.h"
 
 #include "analyzer/shell/startup.h"
+#include "analyzer/store/preferences.h"
 #include "analyzer/store/session.h"
 #include "common/settings_store.h"
 #include "tests/support/test_env.h"
@@ -45,6 +46,52 @@ TEST(MainSettingsTest, FreshUserGetsDefaults) {
   EXPECT_EQ(s.prefs.specifiedAddress, "192.168.*");
   EXPECT_EQ(s.prefs.pingTarget, "127.0.0.1");
   EXPECT_EQ(s.prefs.notExtFlg, 0);
+}
+
+TEST(MainSettingsTest, StoredPreferencesAreReadUnderTheirKeys) {
+  TestEnv env;
+  Session s = freshSession(env);
+  SettingsStore& store = SettingsStore::analyzer();
+  QDir().mkpath(env.path("logs"));
+  const struct {
+    const char* section;
+    const char* key;
+    const char* value;
+  } stored[] = {{"Settings", "dataPath", ""},  // filled in below
+                {"Settings", "OpenFlg", "0"},         {"Settings", "CWinSize", "0"},
+                {"Settings", "PrnBackC", "0"},        {"Settings", "FileTypInd", "3"},
+                {"Settings", "AccessViewFlg", "5"},   {"FieldItem", "RyakuField", "対象URL"},
+                {"IPaddress", "SiteiIP", "61.*"},     {"IPaddress", "PingIP", "10.0.0.9"},
+                {"PrivateIP", "IP0", "10.*"},         {"PrivateIP", "IP6", "172.16.*"},
+                {"Syukei", "DefHtml0", "index.html"}, {"Syukei", "DefHtml1", "home.htm"},
+                {"Syukei", "HPc", "php"},             {"Syukei", "DTc", "2"},
+                {"NotExt", "Flg", "2"},               {"NotExt", "Typ", "gif,jpg"}};
+  for (const auto& k : stored) store.write(k.section, k.key, QString::fromUtf8(k.value));
+  store.write("Settings", "dataPath", env.path("logs"));  // no trailing "/"
+
+  const Preferences p = ReadPreferences(store);
+  EXPECT_EQ(p.dataPath, env.path("logs/"));
+  EXPECT_EQ(p.openFlg, 0);
+  EXPECT_EQ(p.listWindowState, 0);
+  EXPECT_EQ(p.prnBackC, 0);
+  EXPECT_EQ(p.fileTypInd, 3);
+  EXPECT_EQ(p.accessViewFlg, 1);
+  EXPECT_EQ(p.ryakuField, "対象URL");
+  EXPECT_EQ(p.specifiedAddress, "61.*");
+  EXPECT_EQ(p.pingTarget, "10.0.0.9");
+  EXPECT_EQ(p.privatePatterns[0], "10.*");
+  EXPECT_EQ(p.privatePatterns[6], "172.16.*");
+  EXPECT_EQ(p.defaultDocs, (std::array<QString, 2>{"index.html", "home.htm"}));
+  EXPECT_EQ(p.homePageExts, "php");
+  EXPECT_EQ(p.dataTallyChoice, 2);
+  EXPECT_EQ(p.notExtFlg, 2);
+  EXPECT_EQ(p.notExtTyp, "gif,jpg");
+
+  // The main window reads the same, keeping a folder it can write.
+  LoadMainSettings(store, s);
+  EXPECT_EQ(s.prefs.dataPath, p.dataPath);
+  EXPECT_EQ(s.prefs.privatePatterns, p.privatePatterns);
+  EXPECT_EQ(s.prefs.ryakuField, p.ryakuField);
 }
 
 TEST(MainSettingsTest, PlacementByWindowState) {

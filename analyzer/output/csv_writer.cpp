@@ -1,0 +1,166 @@
+#include "analyzer/output/csv_writer.h"
+
+#include "common/cp932.h"
+#include "common/show_msg.h"
+#include "platform/ui/prompter.h"
+
+#include <QElapsedTimer>
+#include <QFileDevice>
+#include <QIODevice>
+#include <QStringEncoder>
+
+namespace {
+
+constexpr qint64 kEventInterval = 50;        // ms of writing between letting events run
+constexpr qsizetype kFlushAt = 64 * 1024;   // bytes gathered before they go to the device
+
+class WriteFailed {};
+
+// Gathers the encoded bytes of many lines and hands them to the device in large writes.
+// Each value is encoded in one call: UTF-8 (and pure ASCII in any encoding) straight into
+// the buffer, other text through the code-page converter.
+class LineSink {
+ public:
+  LineSink(QIODevice& device, CsvEncoding encoding)
+      : device_(device), encoding_(encoding), utf8_(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless) {
+    buffer_.reserve(kFlushAt + 4096);
+  }
+
+  void field(const QString& text, bool first) {
+    if (!first) buffer_.append(',');
+    bool quote = false, ascii = true;
+    for (const QChar c : text) {
+      const char16_t u = c.unicode();
+      if (u >= 0x80) ascii = false;
+      else if (u == u',' || u == u'"' || u == u'\r' || u == u'\n') quote = true;
+    }
+    if (!quote) {
+      put(text, ascii);
+      return;
+    }
+    QString quoted;
+    quoted.reserve(text.size() + 8);
+    quoted += u'"';
+    for (const QChar c : text) {
+      if (c == u'"') quoted += u'"';
+      quoted += c;
+    }
+    quoted += u'"';
+    put(quoted, ascii);
+  }
+
+  void endLine() {
+    buffer_.append("\r\n", 2);
+    if (buffer_.size() >= kFlushAt) flush();
+  }
+
+  void flush() {
+    if (buffer_.isEmpty()) return;
+    const qint64 n = device_.write(buffer_);
+    if (n != buffer_.size()) throw WriteFailed();
+    buffer_.clear();
+  }
+
+ private:
+  void put(const QString& text, bool ascii) {
+    if (text.isEmpty()) return;
+    if (encoding_ == CsvEncoding::Utf8 || ascii) {
+      const qsizetype at = buffer_.size();
+      buffer_.resize(at + utf8_.requiredSpace(text.size()));
+      char* end = utf8_.appendToBuffer(buffer_.data() + at, text);
+      buffer_.resize(end - buffer_.constData());
+    } else {
+      buffer_.append(cp932::encode(text));
+    }
+  }
+
+  QIODevice& device_;
+  CsvEncoding encoding_;
+  QStringEncoder utf8_;
+  QByteArray buffer_;
+};
+
+QString deviceError(const QIODevice& device) {
+  const QString why = device.errorString();
+  return QStringLiteral("CSVを書き込めません。") +
+         (why.isEmpty() || why == QLatin1String("Unknown error") ? QString() : QStringLiteral("(") + why + u')');
+}
+
+}  // namespace
+
+CsvWriter::CsvWriter(CsvOptions options) : options_(std::move(options)) {}
+
+CsvEnd CsvWriter::write(db::RecordSet& rs, QIODevice& device) {
+  CsvObserver quiet;
+  return write(rs, device, quiet);
+}
+
+CsvEnd CsvWriter::write(db::RecordSet& rs, QIODevice& device, CsvObserver& observer) {
+  rows_ = 0;
+  error_.clear();
+  if (!device.isOpen() || !device.isWritable()) {
+    error_ = QStringLiteral("CSVの出力先が書き込み用に開かれていません。");
+    return CsvEnd::Failed;
+  }
+  QList<int> columns = options_.columns;
+  if (columns.isEmpty())
+    for (int i = 0; i < rs.fieldCount(); ++i) columns << i;
+  for (int c : columns)
+    if (c < 0 || c >= rs.fieldCount()) {
+      error_ = QStringLiteral("列番号 %1 はこの結果にありません。").arg(c);
+      return CsvEnd::Failed;
+    }
+  if (!options_.headings.isEmpty() && options_.headings.size() != columns.size()) {
+    error_ = QStringLiteral("見出しの数が列の数と合いません。");
+    return CsvEnd::Failed;
+  }
+
+  LineSink sink(device, options_.encoding);
+  CsvEnd end = CsvEnd::Completed;
+  try {
+    if (options_.heading) {
+      for (qsizetype i = 0; i < columns.size(); ++i)
+        sink.field(options_.headings.isEmpty() ? rs.fieldName(columns[i]) : options_.headings[i], i == 0);
+      sink.endLine();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    observer.setProgress(0, rs.recordCount());
+    if (!(rs.bof() && rs.eof())) {
+      for (rs.moveFirst(); !rs.eof();) {
+        for (qsizetype i = 0; i < columns.size(); ++i) sink.field(rs.text(columns[i]), i == 0);
+        sink.endLine();
+        ++rows_;
+        rs.moveNext();
+        if (clock.elapsed() >= kEventInterval) {
+          clock.restart();
+          observer.setProgress(rows_, rs.recordCount());
+          observer.letEventsRun();
+        }
+        if (!rs.eof() && observer.stopRequested()) {
+          sink.flush();  // what was written stays in the file whatever the answer
+          if (ShowMsg(QStringLiteral("確認"), QStringLiteral("出力を中止しますか？"), 24) == ui::ButtonYes) {
+            end = CsvEnd::Stopped;
+            break;
+          }
+          observer.stopDeclined();
+          clock.restart();
+        }
+      }
+    }
+    sink.flush();
+  } catch (const WriteFailed&) {
+    error_ = deviceError(device);
+    return CsvEnd::Failed;
+  } catch (const db::DbError& e) {
+    error_ = e.text();
+    return CsvEnd::Failed;
+  }
+  // A file device may still hold bytes of its own; a full disk shows only now.
+  if (auto* file = qobject_cast<QFileDevice*>(&device); file && !file->flush()) {
+    error_ = deviceError(device);
+    return CsvEnd::Failed;
+  }
+  observer.setProgress(rows_, rs.recordCount());
+  return end;
+}
