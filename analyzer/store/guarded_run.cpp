@@ -26,22 +26,22 @@ GuardedRun::GuardedRun(Session& session, ImportObserver& observer, RunSource sou
 RunResult GuardedRun::run(Session& session, ImportObserver& observer, RunSource source,
                           const std::function<void(GuardedRun&)>& body) {
   return RunCatchingFailure([&] {
-    GuardedRun run(session, observer, source);
+    GuardedRun guard(session, observer, source);
     try {
-      body(run);
+      body(guard);
     } catch (const Ended& e) {
       // The body's own state (open files and databases) has been put away on the way here.
       if (e.how == StepEnd::GiveUp) {
-        run.result_.end = RunEnd::Aborted;
+        guard.result_.end = RunEnd::Aborted;
       } else {
-        run.result_.end = RunEnd::Failed;
-        run.result_.description = run.error_.text();
-        run.result_.errorCode = run.error_.code;
+        guard.result_.end = RunEnd::Failed;
+        guard.result_.description = guard.error_.text();
+        guard.result_.errorCode = guard.error_.code;
       }
-      return run.result_;
+      return guard.result_;
     }
-    run.result_.end = session.cancelFlag ? RunEnd::Stopped : RunEnd::Completed;
-    return run.result_;
+    guard.result_.end = session.cancelFlag ? RunEnd::Stopped : RunEnd::Completed;
+    return guard.result_;
   });
 }
 
