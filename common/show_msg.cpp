@@ -6,8 +6,8 @@ int ShowMsg(const QString& title, const QString& text, int style) {
   return ui::prompter().message(title, text, style);
 }
 
-int RunErrReport(const QString& description) {
-  switch (ShowMsg(QStringLiteral("実行時ｴﾗｰが発生しました"), description, 32)) {
+int RunErrReport(const RunFailure& failure) {
+  switch (ui::prompter().runError(QStringLiteral("実行時ｴﾗｰが発生しました"), failure)) {
     case ui::ButtonOk:
     case ui::ButtonRetry: return ErrRetry;
     case ui::ButtonIgnore: return ErrSkip;
@@ -15,4 +15,8 @@ int RunErrReport(const QString& description) {
     case ui::ButtonCancel: return ErrGiveUp;
     default: return ErrPassOn;
   }
+}
+
+int RunErrReport(const QString& description) {
+  return RunErrReport(RunFailure{description, {}, {}});
 }

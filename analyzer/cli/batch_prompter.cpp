@@ -12,28 +12,37 @@ void complain(const QString& text) {
   std::fflush(stderr);
 }
 
+namespace {
+QString oneLine(QString text) {
+  text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+  text.replace(u'\n', u' ');
+  return text;
+}
+}  // namespace
+
+int BatchPrompter::runError(const QString& title, const RunFailure& failure) {
+  const bool same = failure.reason == last_.reason && failure.code == last_.code;
+  sameFailure_ = same ? sameFailure_ + 1 : 1;
+  last_ = failure;
+  if (sameFailure_ > kMaxSameFailures) {
+    complain(QStringLiteral("giving up: the same failure came back %1 times in a row: ").arg(kMaxSameFailures) +
+             oneLine(failure.reason));
+    gaveUp_ = true;
+    return ui::ButtonAbort;
+  }
+  ++skipped_;
+  complain(QStringLiteral("skipped: ") + title + QStringLiteral(": ") + oneLine(failure.text()));
+  return ui::ButtonIgnore;
+}
+
 int BatchPrompter::message(const QString& title, const QString& text, int style) {
   const ui::MsgStyle s = ui::decodeStyle(style);
-  QString flat = text;
-  flat.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-  flat.replace(u'\n', u' ');
+  // A failure box that came without its parts is one failure known by its whole text.
+  if (s.buttons.contains(ui::ButtonIgnore)) return runError(title, RunFailure{text, {}, {}});
+  QString flat = oneLine(text);
   int answer = ui::ButtonOk;
   QString what;
-  if (s.buttons.contains(ui::ButtonIgnore)) {
-    // The reason without the place ("file 12行目: ") it happened at.
-    const qsizetype at = text.indexOf(QStringLiteral("行目: "));
-    const QString reason = at >= 0 ? text.mid(at + 4) : text;
-    sameReason_ = reason == lastReason_ ? sameReason_ + 1 : 1;
-    lastReason_ = reason;
-    if (sameReason_ > kMaxSameFailures) {
-      complain(QStringLiteral("giving up: the same failure came back %1 times in a row: ").arg(kMaxSameFailures) + reason);
-      gaveUp_ = true;
-      return ui::ButtonAbort;
-    }
-    answer = ui::ButtonIgnore;
-    ++skipped_;
-    what = QStringLiteral("skipped: ");
-  } else if (s.buttons.contains(ui::ButtonNo)) {
+  if (s.buttons.contains(ui::ButtonNo)) {
     // The closing line asks whether to stop everything; the answer is always no.
     const qsizetype cut = flat.lastIndexOf(QStringLiteral(" 処理を中断する場合は"));
     if (cut > 0) flat.truncate(cut);

@@ -2,8 +2,9 @@
 // The prompter of the batch command line: nobody is there to answer, so every question
 // is written to standard error and answered the way a script wants it: No to "stop the
 // whole run?", Ignore to a failed step (skip the row or file), OK otherwise. When the
-// same failure comes back row after row (a full disk, say), skipping cannot help: after
-// kMaxSameFailures in a row the run is given up instead.
+// same failure (the same reason and code, wherever it happened) comes back row after row
+// (a full disk, say), skipping cannot help: after kMaxSameFailures in a row the run is
+// given up instead.
 
 #include "platform/ui/prompter.h"
 
@@ -12,6 +13,7 @@ namespace cli {
 class BatchPrompter : public ui::Prompter {
  public:
   int message(const QString& title, const QString& text, int style) override;
+  int runError(const QString& title, const RunFailure& failure) override;
   std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
   ui::FileDialogResult openFiles(const ui::FileDialogRequest&) override { return {}; }
   ui::FileDialogResult saveFile(const ui::FileDialogRequest&) override { return {}; }
@@ -25,8 +27,8 @@ class BatchPrompter : public ui::Prompter {
  private:
   int skipped_ = 0;
   int refused_ = 0;
-  QString lastReason_;
-  int sameReason_ = 0;
+  RunFailure last_;
+  int sameFailure_ = 0;
   bool gaveUp_ = false;
 };
 

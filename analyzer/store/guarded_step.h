@@ -15,17 +15,15 @@ namespace store {
 
 enum class StepEnd { Done, Skipped, GiveUp, PassOn };
 
-struct StepError {
-  QString description;
-  int code = 0;
-};
+// What failed in a step; a step throws one to report a failure of its own.
+using StepError = RunFailure;
 
-// Turns whatever a step threw into a description and an error number.
+// Turns whatever a step threw into a reason and an error code.
 inline StepError describeCurrentException() {
   try {
     throw;
   } catch (const db::DbError& e) {
-    return {e.text(), e.code()};
+    return {e.text(), ErrorCode::engine(e.code())};
   } catch (const LogFileError& e) {
     return {e.description, e.code};
   } catch (const LineReader::ReadError& e) {
@@ -49,7 +47,7 @@ inline StepEnd answerOf(int report) {
 }
 
 // Runs `step` until it succeeds or the user answers otherwise than Retry. On PassOn,
-// `error` holds what failed.
+// `error` holds what failed. A run of many steps uses GuardedRun (guarded_run.h).
 template <class Step>
 StepEnd guarded(Step&& step, StepError& error) {
   for (;;) {
@@ -59,7 +57,7 @@ StepEnd guarded(Step&& step, StepError& error) {
     } catch (...) {
       error = describeCurrentException();
     }
-    const int answer = RunErrReport(error.description);
+    const int answer = RunErrReport(error);
     if (answer == ErrRetry) continue;
     return answerOf(answer);
   }

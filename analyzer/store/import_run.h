@@ -4,43 +4,29 @@
 // (disabling the main window, the progress window, opening the first view, caption and
 // status bar) acts on the outcomes returned here.
 
+#include "analyzer/store/guarded_run.h"
 #include "analyzer/store/import_observer.h"
 #include "analyzer/store/session.h"
 #include "platform/ui/prompter.h"
 
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <functional>
-
-// How a guarded run (import or merge) ended.
-enum class RunEnd {
-  Completed,  // every file was handled
-  Stopped,    // "中止" then Yes, or Yes to a refused file: session.cancelFlag is set
-  Aborted,    // Abort in the run-time error report: the program is to close
-  Failed,     // the error was passed on: description and errorCode say what happened
-};
-
-struct RunResult {
-  RunEnd end = RunEnd::Completed;
-  QString description;
-  int errorCode = 0;
-  int filesTaken = 0;  // files read (import) or accepted (merge)
-  qint64 rows = 0;     // rows stored
-};
-
-// Runs a long loop whose steps are guarded inside; a failure of the guarding itself (a
-// transaction that cannot be restarted after a skipped row, say) becomes a Failed result
-// instead of escaping.
-RunResult RunCatchingFailure(const std::function<RunResult()>& run);
+#include <memory>
 
 // Imports `files` into the work database session.workDbPath(), as the import command
 // does: recreates it, checks each file, stores every taken line, adds the indexes and
 // sets session.periodFirst/periodLast and session.recordCount. Every question goes
 // through ShowMsg / RunErrReport.
 RunResult GetLogText(Session& session, const QStringList& files, ImportObserver& observer);
+// Opens a log file for reading; null or unopenable counts as a file that cannot be read.
+using LogOpener = std::function<std::unique_ptr<QIODevice>(const QString& path)>;
 // The same into any database path (the batch command line writes its output directly).
+// The files are read through `openLog` when given (tests hand in devices of their own),
+// else from disk; the file check still reads each file from disk.
 RunResult ImportLogs(Session& session, const QString& dbPath, const QStringList& files,
-                     ImportObserver& observer);
+                     ImportObserver& observer, const LogOpener& openLog = {});
 
 // What the window side does after the open command's logic.
 struct OpenOutcome {
@@ -57,7 +43,7 @@ struct OpenOutcome {
   QString statusText1;
   QString statusText2;
   QString description;
-  int errorCode = 0;
+  ErrorCode errorCode;
 };
 
 // An import or merge that ended the open command early (abort, passed-on error, or a
@@ -75,7 +61,7 @@ QString SaveFileStatusText(const QString& saveDbPath, qint64 sizeBytes);
 // PeriodLabel + "総ﾚｺｰﾄﾞ数 " + count + "件".
 QString RecordCountStatusText(const Session& session);
 // description + "(ｴﾗｰｺｰﾄﾞ" + code + ")", the text of the open and save error boxes.
-QString OpenErrorText(const QString& description, int errorCode);
+QString OpenErrorText(const QString& description, ErrorCode errorCode);
 
 // Where a saved copy of the loaded files goes by default: the program folder (or the
 // home folder when that is not writable) + the first file's name up to `ext`, + ".mdb".

@@ -1,5 +1,6 @@
 #include "analyzer/store/line_reader.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <cstring>
 
@@ -13,20 +14,35 @@ bool LineReader::open(const QString& path, std::size_t maxLine) {
     error_ = QStringLiteral("フォルダはファイルとして開けません。");
     return false;
   }
-  file_.setFileName(path);
-  if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+  auto file = std::make_unique<QFile>(path);
+  if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
     error_ = !info.exists() ? QStringLiteral("ファイルが見つかりません。")
-                            : QStringLiteral("ファイルを読み込めません（") + file_.errorString() +
+                            : QStringLiteral("ファイルを読み込めません（") + file->errorString() +
                                   QStringLiteral("）。");
     return false;
   }
-  size_ = file_.size();
+  return open(std::move(file), maxLine);
+}
+
+bool LineReader::open(std::unique_ptr<QIODevice> device, std::size_t maxLine) {
+  close();
+  maxLine_ = maxLine;
+  if (!device) {
+    error_ = QStringLiteral("ファイルが見つかりません。");
+    return false;
+  }
+  if (!device->isOpen() && !device->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    error_ = QStringLiteral("ファイルを読み込めません（") + device->errorString() + QStringLiteral("）。");
+    return false;
+  }
+  device_ = std::move(device);
+  size_ = device_->size();
   buf_.resize(std::min(kBlock, maxLine_ + 2));
   return true;
 }
 
 void LineReader::close() {
-  file_.close();
+  device_.reset();
   pos_ = end_ = nl_ = 0;
   nlValid_ = eof_ = skipLf_ = false;
   fileOffset_ = size_ = lineNo_ = 0;
@@ -47,8 +63,10 @@ bool LineReader::fill() {
     if (buf_.size() >= maxLine_ + 2) return true;  // full: the caller sees a too-long line
     buf_.resize(std::min(buf_.size() * 2, maxLine_ + 2));
   }
-  const qint64 got = file_.read(buf_.data() + end_, qint64(buf_.size() - end_));
-  if (got < 0) throw ReadError{QStringLiteral("ファイルを読み込めません（") + file_.errorString() + QStringLiteral("）。")};
+  const qint64 got = device_->read(buf_.data() + end_, qint64(buf_.size() - end_));
+  if (got < 0)
+    throw ReadError{QStringLiteral("ファイルを読み込めません（") + device_->errorString() + QStringLiteral("）。"),
+                    lineNo_ + 1};
   if (got == 0) {
     eof_ = true;
     return false;
@@ -112,6 +130,7 @@ LineReader::Status LineReader::next(std::string_view& line) {
           break;
         }
       }
+      ++lineNo_;
       nlValid_ = false;
       line = std::string_view();
       return TooLong;

@@ -4,9 +4,10 @@
 // Memory stays at one block however large the file is; a line longer than the limit is
 // reported as such and skipped, so a file without line breaks cannot exhaust memory.
 
-#include <QFile>
+#include <QIODevice>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -24,8 +25,11 @@ class LineReader {
 
   // Opens the file; false with errorText() set when it cannot be opened.
   bool open(const QString& path, std::size_t maxLine = kMaxLine);
+  // Reads from `device` instead, opening it for reading unless it is open already.
+  bool open(std::unique_ptr<QIODevice> device, std::size_t maxLine = kMaxLine);
   void close();
-  // The next line. Throws ReadError when the file cannot be read further.
+  // The next line. Throws ReadError when the file cannot be read further; the next call
+  // tries to read again from where it failed.
   Status next(std::string_view& line);
   std::int64_t lineNumber() const { return lineNo_; }  // 1-based number of the last line
   std::int64_t position() const { return fileOffset_ + std::int64_t(pos_); }  // bytes consumed
@@ -34,12 +38,13 @@ class LineReader {
 
   struct ReadError {
     QString text;
+    std::int64_t lineNo = 0;  // the line that could not be read
   };
 
  private:
   bool fill();  // reads more after the kept tail; false at the end of the file
 
-  QFile file_;
+  std::unique_ptr<QIODevice> device_;
   std::vector<char> buf_;
   std::size_t pos_ = 0, end_ = 0;
   std::size_t nl_ = 0;  // cached position of the next '\n' at or after pos_ (end_ if none)

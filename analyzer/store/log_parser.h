@@ -7,6 +7,7 @@
 // bytes above 0x7F are ever decoded.
 
 #include "analyzer/store/session.h"
+#include "platform/ui/run_failure.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,7 +26,7 @@ int ChkLogFile(const QString& path);
 
 struct LogFileError {
   QString description;
-  int code = 0;
+  ErrorCode code;
 };
 
 // Rebuilds session.notExtList from the filter mode and the two extension lists.

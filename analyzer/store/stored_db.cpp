@@ -1,6 +1,6 @@
 #include "analyzer/store/stored_db.h"
 
-#include "analyzer/store/guarded_step.h"
+#include "analyzer/store/guarded_run.h"
 #include "analyzer/store/log_store.h"
 #include "common/file_checks.h"
 #include "common/run_errors.h"
@@ -13,7 +13,6 @@
 
 namespace {
 
-using store::StepEnd;
 using store::StepError;
 
 const QString kAskTail = QStringLiteral("\r\n処理を中断する場合は「はい」、継続する場合は「いいえ」を選択してください。");
@@ -55,37 +54,19 @@ bool sameFile(const QString& a, const QString& b) {
 }
 
 SaveOutcome saveError(const StepError& error, const QString& path) {
-  ShowMsg(QStringLiteral("保存ｴﾗｰ"), OpenErrorText(error.description, error.code), 10);
+  ShowMsg(QStringLiteral("保存ｴﾗｰ"), OpenErrorText(error.text(), error.code), 10);
   return {SaveOutcome::Failed, SaveFileStatusText(path, fileSize(path))};
 }
 
-}  // namespace
+void mergeDatabases(store::GuardedRun& run, Session& session, const QString& dbPath, const QStringList& files,
+                    ImportObserver& observer) {
+  RunResult& result = run.result();
+  run.guard([&] {
+    if (QFileInfo::exists(dbPath) && !QFile::remove(dbPath))
+      throw StepError{dbPath + QStringLiteral(": 既存のﾃﾞｰﾀﾍﾞｰｽﾌｧｲﾙを削除できません。"), run_error::PathAccess};
+  });
 
-namespace {
-
-RunResult mergedatabasesRun(Session& session, const QString& dbPath, const QStringList& files, ImportObserver& observer) {
-  RunResult result;
-  StepError error;
-  session.cancelFlag = false;
-  ObserverRun restore(observer);
-  auto fail = [&](StepEnd e) {
-    result.end = e == StepEnd::GiveUp ? RunEnd::Aborted : RunEnd::Failed;
-    result.description = error.description;
-    result.errorCode = error.code;
-    return result;
-  };
-
-  StepEnd e = store::guarded(
-      [&] {
-        if (QFileInfo::exists(dbPath) && !QFile::remove(dbPath))
-          throw StepError{dbPath + QStringLiteral(": 既存のﾃﾞｰﾀﾍﾞｰｽﾌｧｲﾙを削除できません。"), run_error::PathAccess};
-      },
-      error);
-  if (e == StepEnd::GiveUp || e == StepEnd::PassOn) return fail(e);
-
-  observer.begin();
-  restore.shown = true;
-  observer.setLabel2(QStringLiteral("読込ﾌｧｲﾙ数"));
+  run.beginProgress();
   const int n = int(files.size());
   observer.setProgressRange(0, n);
   std::unique_ptr<db::Database> work;
@@ -94,9 +75,7 @@ RunResult mergedatabasesRun(Session& session, const QString& dbPath, const QStri
   for (int i = 1; i <= n && !session.cancelFlag; ++i) {
     const QString& path = files[i - 1];
     int type = 0;
-    e = store::guarded([&] { type = chkMdbType(path); }, error);
-    if (e == StepEnd::GiveUp || e == StepEnd::PassOn) return fail(e);
-    if (e == StepEnd::Skipped) continue;
+    if (!run.guard([&] { type = chkMdbType(path); })) continue;
     if (type != 1) {
       const QString text =
           type == 2 ? path + QStringLiteral("\r\n上記ﾌｧｲﾙはNCSA型式のmdbﾌｧｲﾙです。NCSA型式用のTavrin-N.exeをご使用下さい。") + kAskTail
@@ -107,63 +86,47 @@ RunResult mergedatabasesRun(Session& session, const QString& dbPath, const QStri
     }
     const int accepted = result.filesTaken + 1;
 
-    observer.setLabel1(path + QStringLiteral(" 読込中......"));
-    observer.setLabel2(QStringLiteral("読込ﾌｧｲﾙ数　") + FormatCount(i) + QStringLiteral("／") + FormatCount(n));
-    observer.setCaption(QStringLiteral("mdbﾃﾞｰﾀ読込中.... (") + FormatCount(i) + QStringLiteral("／") + FormatCount(n) +
-                        QStringLiteral(")"));
-    observer.letEventsRun();
+    run.showFile(path, i, n);
 
-    e = store::guarded(
-        [&] {
-          if (accepted == 1) {
-            copyDatabaseFile(path, dbPath);
-            work = db::Database::open(dbPath, db::OpenMode::ReadWrite);
-            TuneForBulkWrites(*work);
-          } else {
-            if (!work) throw StepError{dbPath + QStringLiteral(": ﾃﾞｰﾀﾍﾞｰｽが開かれていません。"), run_error::NotOpen};
-            if (!reindex) {
-              DropLogIndexes(*work);
-              reindex = true;
-            }
-            // The path travels as a text literal with its quotes doubled, so any file name works.
-            QString literal = path;
-            literal.replace(u'\'', QStringLiteral("''"));
-            work->execute(QStringLiteral(" INSERT INTO WWW SELECT * FROM WWW IN '") + literal + QStringLiteral("'"));
-          }
-        },
-        error);
-    if (e == StepEnd::GiveUp || e == StepEnd::PassOn) return fail(e);
-    if (e == StepEnd::Done) result.filesTaken = accepted;
+    const bool merged = run.guard([&] {
+      if (accepted == 1) {
+        copyDatabaseFile(path, dbPath);
+        work = db::Database::open(dbPath, db::OpenMode::ReadWrite);
+        TuneForBulkWrites(*work);
+      } else {
+        if (!work) throw StepError{dbPath + QStringLiteral(": ﾃﾞｰﾀﾍﾞｰｽが開かれていません。"), run_error::NotOpen};
+        if (!reindex) {
+          DropLogIndexes(*work);
+          reindex = true;
+        }
+        // The path travels as a text literal with its quotes doubled, so any file name works.
+        QString literal = path;
+        literal.replace(u'\'', QStringLiteral("''"));
+        work->execute(QStringLiteral(" INSERT INTO WWW SELECT * FROM WWW IN '") + literal + QStringLiteral("'"));
+      }
+    });
+    if (merged) result.filesTaken = accepted;
 
     observer.setProgress(i);
     observer.letEventsRun();
-    if (observer.stopRequested()) session.cancelFlag = true;
-    if (session.cancelFlag) {
-      if (ShowMsg(QStringLiteral("読込中止"), QStringLiteral("mdb読込を中止しますか？"), 24) == 6) break;
-      observer.stopDeclined();
-      session.cancelFlag = false;
-      observer.letEventsRun();
-    }
+    if (run.stopConfirmed()) break;
   }
   if (work && reindex) {
-    observer.setLabel1(QStringLiteral("....ｲﾝﾃﾞｯｸｽ構築中....しばらくお待ち下さい"));
-    observer.letEventsRun();
-    e = store::guarded([&] { AddLogIndexes(*work); }, error);
-    if (e == StepEnd::GiveUp || e == StepEnd::PassOn) return fail(e);
+    run.showIndexing();
+    run.guard([&] { AddLogIndexes(*work); });
   }
   if (work) {
-    e = store::guarded([&] { work->close(); }, error);
+    run.guard([&] { work->close(); });
     work.reset();
-    if (e == StepEnd::GiveUp || e == StepEnd::PassOn) return fail(e);
   }
-  result.end = session.cancelFlag ? RunEnd::Stopped : RunEnd::Completed;
-  return result;
 }
 
 }  // namespace
 
 RunResult MergeDatabases(Session& session, const QString& dbPath, const QStringList& files, ImportObserver& observer) {
-  return RunCatchingFailure([&] { return mergedatabasesRun(session, dbPath, files, observer); });
+  return store::GuardedRun::run(session, observer, store::RunSource::Databases, [&](store::GuardedRun& run) {
+    mergeDatabases(run, session, dbPath, files, observer);
+  });
 }
 
 RunResult GetLogMdb(Session& session, const QStringList& files, ImportObserver& observer) {
@@ -206,7 +169,7 @@ OpenOutcome MdbOpenRun(Session& session, ImportObserver& observer) {
   } catch (...) {
     const StepError error = store::describeCurrentException();
     out.kind = OpenOutcome::Failed;
-    out.description = error.description;
+    out.description = error.text();
     out.errorCode = error.code;
     return out;
   }

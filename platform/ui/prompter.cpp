@@ -24,6 +24,10 @@ Prompter* current = &refusing;
 
 }  // namespace
 
+int Prompter::runError(const QString& title, const RunFailure& failure) {
+  return message(title, failure.text(), 32);
+}
+
 MsgStyle decodeStyle(int style) {
   MsgStyle s;
   if (style < 0 || style > 59) {

@@ -3,6 +3,8 @@
 // the input box and the file dialogs. The program installs the Qt implementation at
 // start-up; tests install a scripted one.
 
+#include "platform/ui/run_failure.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -43,6 +45,10 @@ class Prompter {
   virtual ~Prompter() = default;
   // Modal message box; returns the pressed Button.
   virtual int message(const QString& title, const QString& text, int style) = 0;
+  // The run-time error report of a failed step (Abort, Retry, Ignore); returns the pressed
+  // Button. It is a message box of style 32 that shows failure.text(); a prompter that
+  // answers by itself can look at the failure's parts instead of its text.
+  virtual int runError(const QString& title, const RunFailure& failure);
   // Input box; nullopt when cancelled.
   virtual std::optional<QString> input(const QString& title, const QString& prompt,
                                        const QString& defaultText) = 0;

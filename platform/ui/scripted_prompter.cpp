@@ -62,7 +62,7 @@ bool ScriptedPrompter::take(Kind kind, const QString& title, int style, Expected
 }
 
 int ScriptedPrompter::message(const QString& title, const QString& text, int style) {
-  asked_.append({Kind::Message, title, text, style, QString(), {}});
+  asked_.append({Kind::Message, title, text, style, QString(), {}, {}});
   Expected e;
   if (!take(Kind::Message, title, style, e)) {
     const MsgStyle s = decodeStyle(style);
@@ -71,23 +71,29 @@ int ScriptedPrompter::message(const QString& title, const QString& text, int sty
   return e.button;
 }
 
+int ScriptedPrompter::runError(const QString& title, const RunFailure& failure) {
+  const int answer = message(title, failure.text(), 32);
+  asked_.last().failure = failure;
+  return answer;
+}
+
 std::optional<QString> ScriptedPrompter::input(const QString& title, const QString& prompt,
                                                const QString& defaultText) {
-  asked_.append({Kind::Input, title, prompt, 0, defaultText, {}});
+  asked_.append({Kind::Input, title, prompt, 0, defaultText, {}, {}});
   Expected e;
   if (!take(Kind::Input, title, -1, e)) return std::nullopt;
   return e.text;
 }
 
 FileDialogResult ScriptedPrompter::openFiles(const FileDialogRequest& request) {
-  asked_.append({Kind::OpenFiles, request.title, request.initialPath, 0, QString(), request});
+  asked_.append({Kind::OpenFiles, request.title, request.initialPath, 0, QString(), request, {}});
   Expected e;
   if (!take(Kind::OpenFiles, QString(), -1, e)) return {};
   return e.files;
 }
 
 FileDialogResult ScriptedPrompter::saveFile(const FileDialogRequest& request) {
-  asked_.append({Kind::SaveFile, request.title, request.initialPath, 0, QString(), request});
+  asked_.append({Kind::SaveFile, request.title, request.initialPath, 0, QString(), request, {}});
   Expected e;
   if (!take(Kind::SaveFile, QString(), -1, e)) return {};
   return e.files;

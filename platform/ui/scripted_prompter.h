@@ -22,6 +22,7 @@ class ScriptedPrompter : public Prompter {
     int style = 0;
     QString defaultText;
     FileDialogRequest dialog;
+    RunFailure failure;  // the run-time error report's parts; empty for other questions
   };
 
   using FailureHandler = std::function<void(const QString&)>;
@@ -41,6 +42,8 @@ class ScriptedPrompter : public Prompter {
   void clearExpectations() { expected_.clear(); }
 
   int message(const QString& title, const QString& text, int style) override;
+  // Answered like the message box it stands for (style 32), and recorded with its parts.
+  int runError(const QString& title, const RunFailure& failure) override;
   std::optional<QString> input(const QString& title, const QString& prompt,
                                const QString& defaultText) override;
   FileDialogResult openFiles(const FileDialogRequest& request) override;

@@ -1,3 +1,4 @@
+#include "common/run_errors.h"
 #include "common/show_msg.h"
 #include "platform/ui/prompter.h"
 #include "tests/support/test_env.h"
@@ -62,4 +63,37 @@ TEST(RefusingPrompter, NeverBlocksWithoutAnInstalledPrompter) {
   EXPECT_EQ(ShowMsg("t", "x", 40), ui::ButtonOk);
   EXPECT_FALSE(ui::prompter().input("t", "p", "d").has_value());
   ui::installPrompter(previous);
+}
+
+TEST(RunErrReport, ShowsPlaceAndReasonAndHandsThePartsThroughTheSeam) {
+  // A prompter that only knows message boxes (the window's) shows the place and the reason.
+  struct BoxesOnly : ui::Prompter {
+    QString title, text;
+    int style = 0;
+    int message(const QString& t, const QString& x, int s) override {
+      title = t, text = x, style = s;
+      return ui::ButtonIgnore;
+    }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    ui::FileDialogResult openFiles(const ui::FileDialogRequest&) override { return {}; }
+    ui::FileDialogResult saveFile(const ui::FileDialogRequest&) override { return {}; }
+  } boxes;
+  ui::Prompter* previous = ui::installPrompter(&boxes);
+  const RunFailure failure{"日付・時刻を変換できません（x）", run_error::BadValue, "a.log 3行目: "};
+  EXPECT_EQ(RunErrReport(failure), ErrSkip);
+  ui::installPrompter(previous);
+  EXPECT_EQ(boxes.title, "実行時ｴﾗｰが発生しました");
+  EXPECT_EQ(boxes.text, "a.log 3行目: 日付・時刻を変換できません（x）");
+  EXPECT_EQ(boxes.style, 32);
+
+  // The scripted prompter answers the same way and keeps the parts.
+  TestEnv env;
+  env.prompter().expectMessage("実行時ｴﾗｰが発生しました", ui::ButtonRetry, 32);
+  EXPECT_EQ(RunErrReport(failure), ErrRetry);
+  ASSERT_EQ(env.prompter().asked().size(), 1);
+  const auto& asked = env.prompter().asked()[0];
+  EXPECT_EQ(asked.text, failure.text());
+  EXPECT_EQ(asked.failure.place, failure.place);
+  EXPECT_EQ(asked.failure.reason, failure.reason);
+  EXPECT_TRUE(asked.failure.code == run_error::BadValue);
 }

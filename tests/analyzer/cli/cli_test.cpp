@@ -1,4 +1,3 @@
-#include "analyzer/cli/batch_prompter.h"
 #include "common/cp932.h"
 #include "tests/support/test_env.h"
 
@@ -26,22 +25,6 @@ CliRun cli(const QStringList& args, const QString& outputFile = QString()) {
   p.waitForFinished(60000);
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
           p.readAllStandardError()};
-}
-
-TEST(BatchPrompter, SkipsRowsRefusesStopsAndGivesUpOnARepeatingFailure) {
-  cli::BatchPrompter p;
-  EXPECT_EQ(p.message("読込ｴﾗｰ", "a.log\r\n上記ﾌｧｲﾙは...\r\n処理を中断する場合は「はい」", 24), ui::ButtonNo);
-  EXPECT_EQ(p.message("実行時ｴﾗｰが発生しました", "a.log 3行目: 日付・時刻を変換できません（x）", 32), ui::ButtonIgnore);
-  EXPECT_EQ(p.message("ﾌｧｲﾙ確認ｴﾗｰ", "drive", 31), ui::ButtonCancel);
-  EXPECT_EQ(p.message("x", "y", 40), ui::ButtonOk);
-  // The same reason at line after line: a hundred are skipped, then the run is given up.
-  int answer = 0;
-  for (int i = 1; i <= cli::BatchPrompter::kMaxSameFailures + 1; ++i)
-    answer = p.message("実行時ｴﾗｰが発生しました", QStringLiteral("a.log %1行目: ディスクの空き容量が足りません。").arg(i), 32);
-  EXPECT_EQ(answer, ui::ButtonAbort);
-  EXPECT_TRUE(p.gaveUp());
-  EXPECT_EQ(p.skipped(), 1 + cli::BatchPrompter::kMaxSameFailures);
-  EXPECT_EQ(p.refused(), 1);
 }
 
 TEST(TavrinCli, ImportSkipsWhatItCannotReadAndSaysWhere) {

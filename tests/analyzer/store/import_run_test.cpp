@@ -2,6 +2,7 @@
 #include "analyzer/store/log_parser.h"
 #include "analyzer/store/log_store.h"
 #include "common/cp932.h"
+#include "common/run_errors.h"
 #include "store_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -310,7 +311,7 @@ TEST(StatusTexts, SizesAndNames) {
   for (const auto& c : cases)
     EXPECT_EQ(SaveFileStatusText("/d/ex0320.mdb", c.bytes),
               QStringLiteral("保存ﾌｧｲﾙ名：ex0320.mdb（") + c.text + QStringLiteral("ﾊﾞｲﾄ）"));
-  EXPECT_EQ(OpenErrorText("x", 53), QStringLiteral("x(ｴﾗｰｺｰﾄﾞ53)"));
+  EXPECT_EQ(OpenErrorText("x", run_error::FileNotFound), QStringLiteral("x(ｴﾗｰｺｰﾄﾞ53)"));
 
   Session s;
   s.appDir = "/nonexistent-folder/";

@@ -278,7 +278,7 @@ TEST(ChkLogFile, FilesWithoutATestLineFailWithTheirName) {
       ADD_FAILURE() << "no error";
     } catch (const LogFileError& e) {
       EXPECT_TRUE(e.description.startsWith(path)) << e.description.toStdString();
-      EXPECT_NE(e.code, 0);
+      EXPECT_NE(e.code, ErrorCode{});
     }
   }
 }
