@@ -1,11 +1,18 @@
 #include "platform/ui/qt_prompter.h"
 
+#include "platform/ui/qt_dialog_frame.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
 namespace ui {
 namespace {
@@ -60,6 +67,21 @@ QString normalized(const QString& text) {
   return t;
 }
 
+// Japanese has no blanks between words, so a box too narrow for a line breaks it inside
+// a word. The text label gets room for its longest line, within what the screen allows;
+// only a line longer than that wraps.
+void widenForLines(QMessageBox& box) {
+  auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  if (!label) return;
+  const QScreen* sc = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+  // The message box itself never grows past the screen's width less 480 pixels.
+  const int limit = sc ? std::max(300, sc->availableGeometry().width() - 480 - 120) : 600;
+  int widest = 0;
+  const QFontMetrics fm(label->font());
+  for (const QString& line : label->text().split(u'\n')) widest = std::max(widest, fm.horizontalAdvance(line));
+  label->setMinimumWidth(std::min(widest + fm.averageCharWidth(), limit));
+}
+
 }  // namespace
 
 QStringList dialogNameFilters(const QString& filter) {
@@ -75,9 +97,15 @@ QStringList dialogNameFilters(const QString& filter) {
   return out;
 }
 
+QString wholeSizeText(qint64 bytes) {
+  return QLocale().formattedDataSize(bytes, 0, QLocale::DataSizeTraditionalFormat);
+}
+
 int QtPrompter::message(const QString& title, const QString& text, int style) {
   const MsgStyle s = decodeStyle(style);
-  QMessageBox box(iconOf(s.icon), title, normalized(text), QMessageBox::NoButton, owner());
+  QMessageBox box(iconOf(s.icon), title, normalized(text), QMessageBox::NoButton, owner(),
+                  fixedDialogFlags(true));
+  widenForLines(box);
   for (int b : s.buttons) {
     QAbstractButton* pb = box.addButton(standardOf(b));
     pb->setText(captionOf(b));
@@ -99,7 +127,7 @@ int QtPrompter::message(const QString& title, const QString& text, int style) {
 
 std::optional<QString> QtPrompter::input(const QString& title, const QString& prompt,
                                          const QString& defaultText) {
-  QInputDialog dlg(owner());
+  QInputDialog dlg(owner(), fixedDialogFlags(true));
   dlg.setWindowTitle(title);
   dlg.setLabelText(normalized(prompt));  // a label shows several lines as given
   dlg.setInputMode(QInputDialog::TextInput);
@@ -112,7 +140,26 @@ std::optional<QString> QtPrompter::input(const QString& title, const QString& pr
 
 namespace {
 
+// The file list's Size column in whole units ("12 KB" rather than "12.34 KiB").
+class WholeSizeProxy : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::DisplayRole && index.column() == 1) {
+      if (auto* fs = qobject_cast<QFileSystemModel*>(sourceModel())) {
+        const QModelIndex source = mapToSource(index);
+        if (!fs->isDir(source)) return wholeSizeText(fs->size(source));
+      }
+    }
+    return QIdentityProxyModel::data(index, role);
+  }
+};
+
 void prepare(QFileDialog& dlg, const FileDialogRequest& request, QStringList& filters) {
+  // Qt's own dialog, not the desktop's: it speaks the program's language whatever the
+  // desktop's, and shows the sizes as below.
+  dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+  dlg.setProxyModel(new WholeSizeProxy(&dlg));
   filters = dialogNameFilters(request.filter);
   dlg.setWindowTitle(request.title);
   dlg.setNameFilters(filters);
@@ -129,7 +176,8 @@ void prepare(QFileDialog& dlg, const FileDialogRequest& request, QStringList& fi
   // name is offered as the file name.
   if (!name.isEmpty() && !name.contains(u'*') && !name.contains(u'?')) dlg.selectFile(name);
   dlg.setOption(QFileDialog::ReadOnly, false);
-  dlg.setOption(QFileDialog::HideNameFilterDetails, false);
+  // Each description already names its patterns.
+  dlg.setOption(QFileDialog::HideNameFilterDetails, true);
 }
 
 FileDialogResult finish(QFileDialog& dlg, const QStringList& filters, bool accepted) {

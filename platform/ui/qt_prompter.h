@@ -21,4 +21,7 @@ class QtPrompter : public Prompter {
 // Patterns separated by ";" become blanks, as file dialogs list them.
 QStringList dialogNameFilters(const QString& filter);
 
+// A file size as the file dialogs list it: whole units, such as "12 KB".
+QString wholeSizeText(qint64 bytes);
+
 }  // namespace ui
