@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QDateTime>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
 #include <QInputDialog>
@@ -74,8 +75,11 @@ void widenForLines(QMessageBox& box) {
   auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
   if (!label) return;
   const QScreen* sc = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
-  // The message box itself never grows past the screen's width less 480 pixels.
-  const int limit = sc ? std::max(300, sc->availableGeometry().width() - 480 - 120) : 600;
+  // The widest a message box gets: the screen's width on a small screen, else that less
+  // 480 pixels, at most 1000; the icon and the margins take their part of it.
+  const int screenWidth = sc ? sc->availableGeometry().width() : 1280;
+  const int boxLimit = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+  const int limit = std::max(200, boxLimit - 120);
   int widest = 0;
   const QFontMetrics fm(label->font());
   for (const QString& line : label->text().split(u'\n')) widest = std::max(widest, fm.horizontalAdvance(line));
@@ -98,7 +102,21 @@ QStringList dialogNameFilters(const QString& filter) {
 }
 
 QString wholeSizeText(qint64 bytes) {
-  return QLocale().formattedDataSize(bytes, 0, QLocale::DataSizeTraditionalFormat);
+  if (bytes < 1024) return QString::number(std::max<qint64>(0, bytes)) + QStringLiteral(" バイト");
+  static const char* const kUnits[] = {"KB", "MB", "GB", "TB", "PB"};
+  double value = double(bytes) / 1024.0;
+  int unit = 0;
+  while (value >= 1023.5 && unit < 4) {
+    value /= 1024.0;
+    ++unit;
+  }
+  return QString::number(qint64(value + 0.5)) + u' ' + QLatin1String(kUnits[unit]);
+}
+
+QString fileKindText(bool folder, const QString& suffix) {
+  if (folder) return QStringLiteral("ファイル フォルダー");
+  if (suffix.isEmpty()) return QStringLiteral("ファイル");
+  return suffix.toUpper() + QStringLiteral(" ファイル");
 }
 
 int QtPrompter::message(const QString& title, const QString& text, int style) {
@@ -140,18 +158,23 @@ std::optional<QString> QtPrompter::input(const QString& title, const QString& pr
 
 namespace {
 
-// The file list's Size column in whole units ("12 KB" rather than "12.34 KiB").
-class WholeSizeProxy : public QIdentityProxyModel {
+// The file list's columns in the program's language, whatever the desktop's: whole
+// sizes ("12 KB" rather than "12.34 KiB"), a Japanese date and the file kind by its
+// extension, as Japanese file lists show them.
+class JapaneseFileListProxy : public QIdentityProxyModel {
  public:
   using QIdentityProxyModel::QIdentityProxyModel;
   QVariant data(const QModelIndex& index, int role) const override {
-    if (role == Qt::DisplayRole && index.column() == 1) {
-      if (auto* fs = qobject_cast<QFileSystemModel*>(sourceModel())) {
-        const QModelIndex source = mapToSource(index);
-        if (!fs->isDir(source)) return wholeSizeText(fs->size(source));
-      }
+    auto* fs = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || !fs || index.column() < 1 || index.column() > 3)
+      return QIdentityProxyModel::data(index, role);
+    const QModelIndex source = mapToSource(index);
+    const bool dir = fs->isDir(source);
+    switch (index.column()) {
+      case 1: return dir ? QVariant() : QVariant(wholeSizeText(fs->size(source)));
+      case 2: return fileKindText(dir, fs->fileInfo(source).suffix());
+      default: return fs->lastModified(source).toString(QStringLiteral("yyyy/MM/dd H:mm"));
     }
-    return QIdentityProxyModel::data(index, role);
   }
 };
 
@@ -159,7 +182,7 @@ void prepare(QFileDialog& dlg, const FileDialogRequest& request, QStringList& fi
   // Qt's own dialog, not the desktop's: it speaks the program's language whatever the
   // desktop's, and shows the sizes as below.
   dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-  dlg.setProxyModel(new WholeSizeProxy(&dlg));
+  dlg.setProxyModel(new JapaneseFileListProxy(&dlg));
   filters = dialogNameFilters(request.filter);
   dlg.setWindowTitle(request.title);
   dlg.setNameFilters(filters);
@@ -178,6 +201,8 @@ void prepare(QFileDialog& dlg, const FileDialogRequest& request, QStringList& fi
   dlg.setOption(QFileDialog::ReadOnly, false);
   // Each description already names its patterns.
   dlg.setOption(QFileDialog::HideNameFilterDetails, true);
+  // Room for the name, size, kind and date columns side by side.
+  dlg.resize(dlg.sizeHint().expandedTo(QSize(780, 460)));
 }
 
 FileDialogResult finish(QFileDialog& dlg, const QStringList& filters, bool accepted) {
