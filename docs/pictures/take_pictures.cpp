@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -27,6 +28,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
@@ -128,6 +130,18 @@ int main(int argc, char** argv) {
         errors->sortByColumn(c);
   }
   shoot(QStringLiteral("errors-sorted"));
+
+  // The 表示 menu with the switch on, and the ｳｨﾝﾄﾞｳ menu's list.
+  w.check1()->setChecked(true);
+  settle(300);
+  for (const char* name : {"mnuView", "mnuWindow"}) {
+    auto* menu = w.findChild<QMenu*>(QString::fromLatin1(name));
+    menu->popup(w.mapToGlobal(QPoint(w.width() / 3, 60)));
+    shoot(QString::fromLatin1(name) == QStringLiteral("mnuView") ? QStringLiteral("view-menu") : QStringLiteral("window-menu"));
+    menu->hide();
+  }
+  w.check1()->setChecked(false);
+  settle(300);
 
   onNextModal(QStringLiteral("period-window"), cancel);
   w.ToolCmdClick(5);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QDateTime>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTreeView>
 
 namespace ui {
 namespace {
@@ -203,6 +205,14 @@ void prepare(QFileDialog& dlg, const FileDialogRequest& request, QStringList& fi
   dlg.setOption(QFileDialog::HideNameFilterDetails, true);
   // Room for the name, size, kind and date columns side by side.
   dlg.resize(dlg.sizeHint().expandedTo(QSize(780, 460)));
+  if (auto* list = dlg.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    const QFontMetrics fm = list->fontMetrics();
+    QHeaderView* header = list->header();
+    header->resizeSection(1, fm.horizontalAdvance(QStringLiteral("0000 KB")) + 24);
+    header->resizeSection(2, fm.horizontalAdvance(QStringLiteral("ファイル フォルダー")) + 24);
+    header->resizeSection(3, fm.horizontalAdvance(QStringLiteral("0000/00/00 00:00")) + 24);
+    header->resizeSection(0, std::max(200, 780 - 200 - header->sectionSize(1) - header->sectionSize(2) - header->sectionSize(3)));
+  }
 }
 
 FileDialogResult finish(QFileDialog& dlg, const QStringList& filters, bool accepted) {
