@@ -5,6 +5,7 @@
 #include "analyzer/shell/startup.h"
 #include "common/settings_store.h"
 #include "platform/system/single_instance.h"
+#include "platform/ui/qt_app_look.h"
 #include "platform/ui/qt_prompter.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@ void scheduleScreenshot(frmMain& w, const QString& path) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tavrin"));
+  ui::applyJapaneseLook(app);
   ui::QtPrompter prompter;
   ui::installPrompter(&prompter);
 

@@ -114,6 +114,10 @@ QString SettingsStore::text(const QString& section, const QString& key) const {
   return text(section, key, defaultOf(section, key));
 }
 
+bool SettingsStore::contains(const QString& section, const QString& key) const {
+  return settings_->contains(fullKey(section, key));
+}
+
 QString SettingsStore::text(const QString& section, const QString& key, const QString& fallback) const {
   const QVariant v = settings_->value(fullKey(section, key));
   return v.isValid() ? v.toString() : fallback;

@@ -39,6 +39,9 @@ class SettingsStore {
   // the key's default.
   qint64 number(const QString& section, const QString& key) const;
 
+  // Whether the file holds a value for the key (rather than the default standing in).
+  bool contains(const QString& section, const QString& key) const;
+
   void write(const QString& section, const QString& key, const QString& value);
   void write(const QString& section, const QString& key, qint64 value);
   void deleteSection(const QString& section);

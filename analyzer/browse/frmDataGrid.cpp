@@ -13,6 +13,7 @@
 #include "common/show_msg.h"
 #include "common/text_utils.h"
 #include "platform/db/dialect.h"
+#include "platform/ui/qt_panel_strip.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -68,6 +69,11 @@ frmDataGrid::frmDataGrid(MainWindowHost& host, BrowseState& state, QWidget* pare
   Check1 = new QCheckBox(QStringLiteral("選択情報のみ"), Frame1);
   Check1->setChecked(true);
   fl->addWidget(Check1);
+  // Wide enough for the longest view name, so the panel stays put from view to view.
+  int frameWidth = 0;
+  for (int k = ViewAll; k <= ViewErrors; ++k)
+    frameWidth = std::max(frameWidth, Frame1->fontMetrics().horizontalAdvance(FrameCaption(k)));
+  Frame1->setFixedWidth(std::max(frameWidth + 24, Frame1->sizeHint().width()));
 
   cmdQ[0] = button(QStringLiteral("URL集計"), QStringLiteral("対象URLを指定して集計"), OptPic);
   cmdQ[1] = button(QStringLiteral("ｸﾛｽ集計１"), QStringLiteral("対象URLと接続日時とのｸﾛｽ集計"), OptPic);
@@ -122,7 +128,7 @@ frmDataGrid::frmDataGrid(MainWindowHost& host, BrowseState& state, QWidget* pare
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->addWidget(OptPic);
+  layout->addWidget(new ui::PanelStrip(OptPic, this));
   layout->addWidget(grdDataGrid, 1);
 
   // Load: the selectors and the history.
@@ -150,6 +156,9 @@ frmDataGrid::frmDataGrid(MainWindowHost& host, BrowseState& state, QWidget* pare
   connect(grdDataGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &frmDataGrid::sortByColumn);
   connect(grdDataGrid->horizontalHeader(), &QHeaderView::sectionResized, this, &frmDataGrid::columnResized);
   connect(model_, &LogGridModel::rowsKnown, this, &frmDataGrid::rowsKnown);
+  // New rows come in their query's own order until a header click sorts them again.
+  connect(model_, &QAbstractItemModel::modelReset, this,
+          [this] { grdDataGrid->horizontalHeader()->setSortIndicatorShown(false); });
   connect(model_, &LogGridModel::loadingFinished, this, &frmDataGrid::finished);
   connect(model_, &LogGridModel::loadingFailed, this, [this](const QString& text) {
     ShowMsg(windowTitle(), QStringLiteral("ｴﾗｰ:0 ") + text, 10);
@@ -364,6 +373,10 @@ void frmDataGrid::sortByColumn(int column) {
     const QString query = db::dialect::withOrderBy(query_, clause);
     if (!bindQuery(query)) return;  // the "ｴﾗｰ:" box has been shown
   }
+  QHeaderView* header = grdDataGrid->horizontalHeader();
+  header->setSortIndicator(column, clause.endsWith(QStringLiteral("desc"), Qt::CaseInsensitive) ? Qt::DescendingOrder
+                                                                                               : Qt::AscendingOrder);
+  header->setSortIndicatorShown(true);
   GridResize();
 }
 
@@ -373,8 +386,10 @@ void frmDataGrid::rowsKnown(qint64 rows) {
   state_.viewQuery[k].rowCount = std::int32_t(std::min<qint64>(rows, INT32_MAX));
   rowCount_ = state_.viewQuery[k].rowCount;
   setWindowTitle(CaptionWithCount(caption_, rowCount_));
+  // The current window, not only the active one: right after an import the main window
+  // may not be the active window yet, and the caption would run ahead of the status bar.
   QMdiArea* area = host_.mdiArea();
-  if (area && area->activeSubWindow() && area->activeSubWindow()->widget() == this) lbDispUp();
+  if (area && area->currentSubWindow() && area->currentSubWindow()->widget() == this) lbDispUp();
 }
 
 void frmDataGrid::finished(qint64 rows) {

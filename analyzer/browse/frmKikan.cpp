@@ -2,12 +2,14 @@
 
 #include "analyzer/browse/period.h"
 #include "common/show_msg.h"
+#include "platform/ui/qt_dialog_frame.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -18,7 +20,7 @@ const QString kNote = QStringLiteral("注意");
 }  // namespace
 
 frmKikan::frmKikan(const QDate& dataFirst, const QDate& dataLast, BrowseState& state, QWidget* parent)
-    : QDialog(parent), first_(dataFirst), last_(dataLast.isValid() ? dataLast : dataFirst), state_(state) {
+    : QDialog(parent, ui::fixedDialogFlags(true)), first_(dataFirst), last_(dataLast.isValid() ? dataLast : dataFirst), state_(state) {
   setWindowTitle(QStringLiteral("期間指定"));
   setModal(true);
 
@@ -41,8 +43,14 @@ frmKikan::frmKikan(const QDate& dataFirst, const QDate& dataLast, BrowseState& s
   QFont bold = Check1[0]->font();
   bold.setBold(true);
   Check1[0]->setFont(bold);
-  Check1[1]->setStyleSheet(QStringLiteral("color: red"));
-  Check1[7]->setStyleSheet(QStringLiteral("color: blue"));
+  // Sunday red, Saturday blue, greyed like the others when disabled.
+  const auto tint = [](QWidget* w, const QColor& c) {
+    QPalette p = w->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive}) p.setColor(group, QPalette::WindowText, c);
+    w->setPalette(p);
+  };
+  tint(Check1[1], Qt::red);
+  tint(Check1[7], Qt::blue);
 
   Command2[0] = new QPushButton(QStringLiteral("実行（指定期間）"), this);
   Command2[1] = new QPushButton(QStringLiteral("実行（全期間）"), this);

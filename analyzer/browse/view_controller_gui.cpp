@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 namespace {
 
@@ -111,11 +112,14 @@ frmDataGrid* ViewController::openView(int kind) {
       }
     };
     // Over a large view the span is read once the count is known, so it does not hold
-    // up the first rows.
+    // up the first rows; and only after the final count is on screen, so that the caption
+    // and the status bar do not show different counts while it is read.
     if (form->model()->isComplete())
       readSpan();
     else
-      connect(form, &frmDataGrid::countFinished, this, readSpan, Qt::SingleShotConnection);
+      connect(
+          form, &frmDataGrid::countFinished, this, [form, readSpan] { QTimer::singleShot(0, form, readSpan); },
+          Qt::SingleShotConnection);
   }
   showInState(sub, host_.session().prefs.listWindowState);
   form->GridResize();

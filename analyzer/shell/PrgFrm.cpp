@@ -1,5 +1,7 @@
 #include "analyzer/shell/PrgFrm.h"
 
+#include "platform/ui/qt_dialog_frame.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -12,7 +14,7 @@
 #include <QWindow>
 
 PrgFrm::PrgFrm(QWidget* owner)
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), owner_(owner) {
+    : QDialog(nullptr, ui::fixedDialogFlags(false)), owner_(owner) {  // "中止" is the way out
   setObjectName(QStringLiteral("PrgFrm"));
   setWindowTitle(QStringLiteral("Logﾃﾞｰﾀ読込中"));
   Label2 = new QLabel(QStringLiteral("読込ﾃﾞｰﾀ数"), this);

@@ -1,5 +1,6 @@
 #include "analyzer/shell/frmMain.h"
 
+#include "analyzer/browse/list_texts.h"
 #include "analyzer/browse/view_controller_gui.h"
 #include "analyzer/options/env_reset.h"
 #include "analyzer/shell/PrgFrm.h"
@@ -7,11 +8,13 @@
 #include "analyzer/shell/main_commands.h"
 #include "analyzer/shell/main_settings.h"
 #include "analyzer/shell/startup.h"
+#include "analyzer/shell/status_panel_gui.h"
 #include "analyzer/shell/status_texts.h"
 #include "analyzer/shell/twips.h"
 #include "analyzer/store/stored_db.h"
 #include "common/settings_store.h"
 #include "common/show_msg.h"
+#include "common/text_utils.h"
 #include "platform/ui/prompter.h"
 
 #include <QAction>
@@ -100,6 +103,7 @@ frmMain::frmMain(Session session, QWidget* parent)
   buildMenus();
   ToolMake();
   buildStatusBar();
+  if (designedSize_) widenForStatusText();
   views_ = std::make_unique<ViewController>(*this, browse_, this);
 
   setStatusText(2, NoSaveFileText());
@@ -125,14 +129,44 @@ void frmMain::applyPlacement() {
       resize(twipsToPixels(p.twips.width(), dpiX), twipsToPixels(p.twips.height(), dpiY));
       restoredTwips_ = p.twips;
       restoredPixels_ = QRect(pos(), size());
+      designedSize_ = !p.sizeStored;
       break;
     case MainPlacement::Maximized:
       resize(twipsToPixels(kDesignedWidthTw, dpiX), twipsToPixels(kDesignedHeightTw, dpiY));
       startMaximized_ = true;
+      designedSize_ = true;
       break;
     case MainPlacement::Designed:
       resize(twipsToPixels(p.twips.width(), dpiX), twipsToPixels(p.twips.height(), dpiY));
+      designedSize_ = true;
       break;
+  }
+}
+
+// Without a stored size the window opens wide enough for the status text of a log of a
+// million rows in its longest view, beside the other three panels, as far as the screen
+// allows.
+void frmMain::widenForStatusText() {
+  const QDateTime first(QDate(2016, 12, 1), QTime(0, 0));
+  const QDateTime last(QDate(2016, 12, 31), QTime(23, 59));
+  const QString text1 = ListStatusText(PeriodLabel(first, last), 1000000, 1000000,
+                                       ViewLabel(ViewPrivate, true));
+  const QString text2 = SaveFileStatusText(QStringLiteral("ex161231.mdb"), qint64(999) * 1024 * 1024);
+  const auto widthOf = [](const QLabel* l, const QString& t) {
+    const QMargins m = l->contentsMargins();
+    return l->fontMetrics().horizontalAdvance(t) + m.left() + m.right() + 2 * l->frameWidth();
+  };
+  QStatusBar* sb = statusBar();
+  const int spacing = sb->layout() ? std::max(0, sb->layout()->spacing()) : 6;
+  int need = status1_->widthFor(text1) + widthOf(panels_[1], text2) +
+             widthOf(panels_[2], QStringLiteral("0000/00/00")) + widthOf(panels_[3], QStringLiteral("00:00")) +
+             4 * (spacing + 4) + 24;  // the gaps between panels and the size grip
+  const QScreen* sc = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (sc) need = std::min(need, sc->availableGeometry().width() - (frameGeometry().width() - width()));
+  if (need > width()) {
+    resize(need, height());
+    // Widened, the window no longer has the size it was restored with: the new one is saved.
+    restoredPixels_ = QRect();
   }
 }
 
@@ -188,8 +222,11 @@ void frmMain::buildMenus() {
   QAction* period = addItem(view, QStringLiteral("mnuViewPeriod"), QStringLiteral("期間指定(&D)"));
   connect(period, &QAction::triggered, this, [this] { ToolCmdClick(5); });
   QAction* normal = addItem(view, QStringLiteral("mnuViewNormalOnly"), QStringLiteral("正常ｱｸｾｽ分のみ対象(&O)"));
-  connect(normal, &QAction::triggered, this, [this] {
-    if (Check1) Check1->toggle();
+  normal->setCheckable(true);
+  // The item and the tool bar box are one switch: each follows the other (ToolMake ties
+  // the box to the item).
+  connect(normal, &QAction::toggled, this, [this](bool on) {
+    if (Check1) Check1->setChecked(on);
   });
   view->addSeparator();
   QAction* tb = addItem(view, QStringLiteral("mnuViewToolbar"), QStringLiteral("ﾂｰﾙ ﾊﾞｰ(&T)"));
@@ -258,7 +295,6 @@ void frmMain::ToolMake() {
     auto* a = new QAction(QIcon(QStringLiteral(":/icons/") + key + QStringLiteral(".png")), tip, this);
     a->setObjectName(QStringLiteral("tb_") + key);
     a->setToolTip(tip);
-    a->setStatusTip(tip);
     // A button does what its menu item does, and is enabled with it.
     connect(a, &QAction::triggered, item, &QAction::trigger);
     connect(item, &QAction::enabledChanged, a, &QAction::setEnabled);
@@ -281,7 +317,6 @@ void frmMain::ToolMake() {
     auto* b = new QPushButton(QString::fromUtf8(kViewButtons[i].caption), tbToolBar);
     b->setObjectName(QStringLiteral("ToolCmd%1").arg(i));
     b->setToolTip(QString::fromUtf8(kViewButtons[i].tip));
-    b->setStatusTip(QString::fromUtf8(kViewButtons[i].tip));
     b->setFixedWidth(viewWidth);
     b->setFocusPolicy(Qt::NoFocus);
     b->setEnabled(false);
@@ -297,6 +332,9 @@ void frmMain::ToolMake() {
   Check1->setChecked(session_.prefs.accessViewFlg == 1);
   Check1->setEnabled(false);
   connect(Check1, &QCheckBox::toggled, this, &frmMain::check1Changed);
+  QAction* item = menuItem(QStringLiteral("mnuViewNormalOnly"));
+  item->setChecked(Check1->isChecked());
+  connect(Check1, &QCheckBox::toggled, item, &QAction::setChecked);
   tbToolBar->addWidget(Check1);
 }
 
@@ -305,14 +343,15 @@ void frmMain::buildStatusBar() {
   sb->setObjectName(QStringLiteral("sbStatusBar"));
   sb->setSizeGripEnabled(true);
   for (size_t i = 0; i < panels_.size(); ++i) {
-    auto* l = new QLabel(this);
+    QLabel* l = i == 0 ? (status1_ = new StatusPanel(this)) : new QLabel(this);
     l->setObjectName(QStringLiteral("sbPanel%1").arg(i + 1));
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
     l->setContentsMargins(4, 0, 4, 0);
     panels_[i] = l;
   }
-  panels_[0]->setText(DesignedStatusText());
+  status1_->setFullText(DesignedStatusText());
+  // Panel 1 takes whatever the other panels leave.
   sb->addWidget(panels_[0], 1);
   sb->addPermanentWidget(panels_[1]);
   sb->addPermanentWidget(panels_[2]);
@@ -343,13 +382,18 @@ void frmMain::setCaption(const QString& caption) {
 
 void frmMain::setStatusText(int panel, const QString& text) {
   if (panel < 1 || panel > 4) return;
+  if (panel == 1) {
+    status1_->setFullText(text);
+    return;
+  }
   panels_[size_t(panel - 1)]->setText(text);
   // A narrow window cuts the status text; the whole of it stays readable as a tip.
   panels_[size_t(panel - 1)]->setToolTip(text);
 }
 
 QString frmMain::statusText(int panel) const {
-  if (panel >= 1 && panel <= 4) return panels_[size_t(panel - 1)]->text();
+  if (panel == 1) return status1_->fullText();
+  if (panel >= 2 && panel <= 4) return panels_[size_t(panel - 1)]->text();
   return QString();
 }
 
@@ -536,8 +580,11 @@ void frmMain::fillWindowMenu() {
     ++n;
     QAction* a = windowMenu_->addAction(
         (n < 10 ? QStringLiteral("&%1 ").arg(n) : QStringLiteral("%1 ").arg(n)) + w->windowTitle());
-    a->setCheckable(true);
-    a->setChecked(w == mdi_->activeSubWindow());
+    // Only the current window carries a mark; the others show no empty box.
+    if (w == mdi_->currentSubWindow()) {
+      a->setCheckable(true);
+      a->setChecked(true);
+    }
     QPointer<QMdiSubWindow> p(w);
     connect(a, &QAction::triggered, this, [this, p] {
       if (!p) return;
@@ -548,17 +595,24 @@ void frmMain::fillWindowMenu() {
 }
 
 void frmMain::arrange(int how) {
-  if (how == 0) {
-    mdi_->cascadeSubWindows();
-    return;
-  }
   const QRect area = mdi_->viewport()->rect();
   QList<QMdiSubWindow*> open, icons;
   for (QMdiSubWindow* w : mdi_->subWindowList(QMdiArea::CreationOrder)) {
     if (!w->isVisible()) continue;
     (w->isMinimized() ? icons : open) << w;
   }
-  if (how == 1 || how == 2) {
+  if (how == 0 && !open.isEmpty()) {
+    // Each window steps down by a whole title bar, so every caption stays in sight.
+    for (QMdiSubWindow* w : open)
+      if (w->isMaximized()) w->showNormal();
+    const int step = open.first()->widget() ? open.first()->widget()->geometry().top() : 24;
+    const QList<QRect> rects = CascadeRects(int(open.size()), area, step);
+    for (int i = 0; i < open.size(); ++i) {
+      open[i]->setGeometry(rects[i]);
+      open[i]->raise();
+    }
+    mdi_->setActiveSubWindow(open.last());
+  } else if (how == 1 || how == 2) {
     const QList<QRect> rects = TileRects(int(open.size()), area, how == 2);
     for (int i = 0; i < open.size(); ++i) {
       if (open[i]->isMaximized()) open[i]->showNormal();
@@ -568,6 +622,13 @@ void frmMain::arrange(int how) {
     const QList<QRect> rects = IconRects(int(icons.size()), area, icons.first()->size());
     for (int i = 0; i < icons.size(); ++i) icons[i]->move(rects[i].topLeft());
   }
+}
+
+// The tool bar's buttons keep their tips in tool tips; only the import and the list
+// windows write the status bar.
+bool frmMain::event(QEvent* event) {
+  if (event->type() == QEvent::StatusTip) return true;
+  return QMainWindow::event(event);
 }
 
 // --- exit --------------------------------------------------------------------------

@@ -20,6 +20,7 @@ class QPushButton;
 class QTimer;
 class QToolBar;
 class QUrl;
+class StatusPanel;
 class ViewController;
 
 class frmMain : public QMainWindow, public MainWindowHost {
@@ -76,12 +77,14 @@ class frmMain : public QMainWindow, public MainWindowHost {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void buildMenus();
   void ToolMake();
   void buildStatusBar();
   void applyPlacement();
+  void widenForStatusText();
   void readSettings();
   QAction* addItem(QMenu* menu, const QString& name, const QString& text,
                    void (frmMain::*slot)() = nullptr);
@@ -105,8 +108,10 @@ class frmMain : public QMainWindow, public MainWindowHost {
   QCheckBox* Check1 = nullptr;
   QMenu* windowMenu_ = nullptr;
   std::array<QLabel*, 4> panels_{};
+  StatusPanel* status1_ = nullptr;  // panels_[0]
   QTimer* clock_ = nullptr;
   bool startMaximized_ = false;
+  bool designedSize_ = false;  // no stored size: the window opens at the program's choice
   QRect restoredTwips_, restoredPixels_;
   bool unloaded_ = false;
   bool endedWithoutUnload_ = false;

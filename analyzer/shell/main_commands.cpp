@@ -6,6 +6,7 @@
 #include "platform/ui/prompter.h"
 
 #include <QProcess>
+#include <algorithm>
 #include <QSize>
 
 QString ConverterPath(const QString& appDir) { return appDir + QStringLiteral("pellimor"); }
@@ -55,6 +56,20 @@ QList<QRect> IconRects(int count, const QRect& area, const QSize& iconSize) {
     out << QRect(area.x() + col * iconSize.width(),
                  area.y() + area.height() - (row + 1) * iconSize.height(), iconSize.width(),
                  iconSize.height());
+  }
+  return out;
+}
+
+QList<QRect> CascadeRects(int count, const QRect& area, int step) {
+  QList<QRect> out;
+  if (count <= 0) return out;
+  step = std::max(1, step);
+  const int w = std::max(area.width() - (count - 1) * step, area.width() / 2);
+  const int h = std::max(area.height() - (count - 1) * step, area.height() / 2);
+  const int fit = std::max(1, std::min(area.width() - w, area.height() - h) / step + 1);
+  for (int i = 0; i < count; ++i) {
+    const int k = i % fit;
+    out << QRect(area.x() + k * step, area.y() + k * step, w, h);
   }
   return out;
 }

@@ -25,6 +25,11 @@ void ShowHelp(const QString& appDir, const std::function<void(const QUrl&)>& ope
 // Child window rectangles inside `area`: one above the other (sideBySide false) or side
 // by side, sharing the room evenly, the last taking what rounding leaves.
 QList<QRect> TileRects(int count, const QRect& area, bool sideBySide);
+// Cascaded child window rectangles inside `area`, each `step` pixels right of and below
+// the one before, so that every title bar shows. They share one size, the area less the
+// room the steps take but at least half of it; when the steps run out of room, they start
+// again at the top.
+QList<QRect> CascadeRects(int count, const QRect& area, int step);
 // Places for minimized windows along the bottom of `area`, left to right, wrapping
 // upwards when a row is full.
 QList<QRect> IconRects(int count, const QRect& area, const QSize& iconSize);

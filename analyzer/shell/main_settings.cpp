@@ -16,6 +16,7 @@ const QString kIp = QStringLiteral("IPaddress");
 MainPlacement ReadPlacement(const SettingsStore& store) {
   MainPlacement p;
   const qint64 state = store.number(kSettings, QStringLiteral("WinState"));
+  p.sizeStored = store.contains(kSettings, QStringLiteral("MainWidth"));
   if (state == WinNormal || state == WinMinimized) {
     p.kind = MainPlacement::Restore;
     p.twips = QRect(int(store.number(kSettings, QStringLiteral("MainLeft"))),

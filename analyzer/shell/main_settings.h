@@ -15,6 +15,7 @@ struct MainPlacement {
   enum Kind { Restore, Maximized, Designed };
   Kind kind = Designed;
   QRect twips;  // Restore: left, top, width, height in twips
+  bool sizeStored = false;  // the size was saved by an earlier run, not a default
 };
 
 // Designed size of the main window, in twips.

@@ -1,11 +1,21 @@
 #include "platform/ui/qt_prompter.h"
 
+#include "platform/ui/qt_dialog_frame.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QDateTime>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTreeView>
 
 namespace ui {
 namespace {
@@ -60,6 +70,24 @@ QString normalized(const QString& text) {
   return t;
 }
 
+// Japanese has no blanks between words, so a box too narrow for a line breaks it inside
+// a word. The text label gets room for its longest line, within what the screen allows;
+// only a line longer than that wraps.
+void widenForLines(QMessageBox& box) {
+  auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  if (!label) return;
+  const QScreen* sc = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+  // The widest a message box gets: the screen's width on a small screen, else that less
+  // 480 pixels, at most 1000; the icon and the margins take their part of it.
+  const int screenWidth = sc ? sc->availableGeometry().width() : 1280;
+  const int boxLimit = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+  const int limit = std::max(200, boxLimit - 120);
+  int widest = 0;
+  const QFontMetrics fm(label->font());
+  for (const QString& line : label->text().split(u'\n')) widest = std::max(widest, fm.horizontalAdvance(line));
+  label->setMinimumWidth(std::min(widest + fm.averageCharWidth(), limit));
+}
+
 }  // namespace
 
 QStringList dialogNameFilters(const QString& filter) {
@@ -75,9 +103,29 @@ QStringList dialogNameFilters(const QString& filter) {
   return out;
 }
 
+QString wholeSizeText(qint64 bytes) {
+  if (bytes < 1024) return QString::number(std::max<qint64>(0, bytes)) + QStringLiteral(" バイト");
+  static const char* const kUnits[] = {"KB", "MB", "GB", "TB", "PB"};
+  double value = double(bytes) / 1024.0;
+  int unit = 0;
+  while (value >= 1023.5 && unit < 4) {
+    value /= 1024.0;
+    ++unit;
+  }
+  return QString::number(qint64(value + 0.5)) + u' ' + QLatin1String(kUnits[unit]);
+}
+
+QString fileKindText(bool folder, const QString& suffix) {
+  if (folder) return QStringLiteral("ファイル フォルダー");
+  if (suffix.isEmpty()) return QStringLiteral("ファイル");
+  return suffix.toUpper() + QStringLiteral(" ファイル");
+}
+
 int QtPrompter::message(const QString& title, const QString& text, int style) {
   const MsgStyle s = decodeStyle(style);
-  QMessageBox box(iconOf(s.icon), title, normalized(text), QMessageBox::NoButton, owner());
+  QMessageBox box(iconOf(s.icon), title, normalized(text), QMessageBox::NoButton, owner(),
+                  fixedDialogFlags(true));
+  widenForLines(box);
   for (int b : s.buttons) {
     QAbstractButton* pb = box.addButton(standardOf(b));
     pb->setText(captionOf(b));
@@ -99,7 +147,7 @@ int QtPrompter::message(const QString& title, const QString& text, int style) {
 
 std::optional<QString> QtPrompter::input(const QString& title, const QString& prompt,
                                          const QString& defaultText) {
-  QInputDialog dlg(owner());
+  QInputDialog dlg(owner(), fixedDialogFlags(true));
   dlg.setWindowTitle(title);
   dlg.setLabelText(normalized(prompt));  // a label shows several lines as given
   dlg.setInputMode(QInputDialog::TextInput);
@@ -112,7 +160,31 @@ std::optional<QString> QtPrompter::input(const QString& title, const QString& pr
 
 namespace {
 
+// The file list's columns in the program's language, whatever the desktop's: whole
+// sizes ("12 KB" rather than "12.34 KiB"), a Japanese date and the file kind by its
+// extension, as Japanese file lists show them.
+class JapaneseFileListProxy : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    auto* fs = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || !fs || index.column() < 1 || index.column() > 3)
+      return QIdentityProxyModel::data(index, role);
+    const QModelIndex source = mapToSource(index);
+    const bool dir = fs->isDir(source);
+    switch (index.column()) {
+      case 1: return dir ? QVariant() : QVariant(wholeSizeText(fs->size(source)));
+      case 2: return fileKindText(dir, fs->fileInfo(source).suffix());
+      default: return fs->lastModified(source).toString(QStringLiteral("yyyy/MM/dd H:mm"));
+    }
+  }
+};
+
 void prepare(QFileDialog& dlg, const FileDialogRequest& request, QStringList& filters) {
+  // Qt's own dialog, not the desktop's: it speaks the program's language whatever the
+  // desktop's, and shows the sizes as below.
+  dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+  dlg.setProxyModel(new JapaneseFileListProxy(&dlg));
   filters = dialogNameFilters(request.filter);
   dlg.setWindowTitle(request.title);
   dlg.setNameFilters(filters);
@@ -129,7 +201,18 @@ void prepare(QFileDialog& dlg, const FileDialogRequest& request, QStringList& fi
   // name is offered as the file name.
   if (!name.isEmpty() && !name.contains(u'*') && !name.contains(u'?')) dlg.selectFile(name);
   dlg.setOption(QFileDialog::ReadOnly, false);
-  dlg.setOption(QFileDialog::HideNameFilterDetails, false);
+  // Each description already names its patterns.
+  dlg.setOption(QFileDialog::HideNameFilterDetails, true);
+  // Room for the name, size, kind and date columns side by side.
+  dlg.resize(dlg.sizeHint().expandedTo(QSize(780, 460)));
+  if (auto* list = dlg.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    const QFontMetrics fm = list->fontMetrics();
+    QHeaderView* header = list->header();
+    header->resizeSection(1, fm.horizontalAdvance(QStringLiteral("0000 KB")) + 24);
+    header->resizeSection(2, fm.horizontalAdvance(QStringLiteral("ファイル フォルダー")) + 24);
+    header->resizeSection(3, fm.horizontalAdvance(QStringLiteral("0000/00/00 00:00")) + 24);
+    header->resizeSection(0, std::max(200, 780 - 200 - header->sectionSize(1) - header->sectionSize(2) - header->sectionSize(3)));
+  }
 }
 
 FileDialogResult finish(QFileDialog& dlg, const QStringList& filters, bool accepted) {

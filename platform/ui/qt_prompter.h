@@ -21,4 +21,9 @@ class QtPrompter : public Prompter {
 // Patterns separated by ";" become blanks, as file dialogs list them.
 QStringList dialogNameFilters(const QString& filter);
 
+// A file size as the file dialogs list it: whole units, such as "12 KB".
+QString wholeSizeText(qint64 bytes);
+// The kind column of the file dialogs: "ファイル フォルダー", or "LOG ファイル" by extension.
+QString fileKindText(bool folder, const QString& suffix);
+
 }  // namespace ui

@@ -28,6 +28,7 @@ TEST(MainSettingsTest, FreshUserGetsDefaults) {
   const MainPlacement p = ReadPlacement(store);
   EXPECT_EQ(p.kind, MainPlacement::Restore);
   EXPECT_EQ(p.twips, QRect(1000, 1000, 10410, 6800));
+  EXPECT_FALSE(p.sizeStored);  // the window may choose a size of its own
 
   LoadMainSettings(store, s);
   EXPECT_EQ(s.prefs.dataPath, s.appDir);
@@ -111,6 +112,7 @@ TEST(MainSettingsTest, PlacementByWindowState) {
     store.write("Settings", "WinState", c.state);
     const MainPlacement p = ReadPlacement(store);
     EXPECT_EQ(p.kind, c.kind) << c.state;
+    EXPECT_TRUE(p.sizeStored) << c.state;
     if (c.kind == MainPlacement::Restore) EXPECT_EQ(p.twips, QRect(150, 300, 9000, 7000)) << c.state;
     if (c.kind == MainPlacement::Designed) EXPECT_EQ(p.twips.size(), QSize(10410, 6105)) << c.state;
   }

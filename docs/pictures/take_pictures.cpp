@@ -1,0 +1,174 @@
+// Takes pictures of the analyzer's real windows and dialogs, the way a user meets them,
+// for the guide and for checking the look by eye. Run it on a screen with a window
+// manager (scripts/run --pictures does, under Xvfb):
+//
+//   tavrin-pictures OUT_FOLDER LOG_FILE
+//
+// It imports LOG_FILE into a main window at its first-start size, then opens views,
+// arranges them, opens the period window, the input box, a message box, the file
+// dialogs and the progress window, and saves the whole screen after each step as
+// OUT_FOLDER/NN-name.png. Every dialog is answered by the program itself.
+
+#include "analyzer/browse/frmDataGrid.h"
+#include "analyzer/shell/PrgFrm.h"
+#include "analyzer/shell/frmMain.h"
+#include "analyzer/shell/startup.h"
+#include "analyzer/store/session.h"
+#include "common/settings_store.h"
+#include "platform/ui/qt_app_look.h"
+#include "platform/ui/qt_prompter.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QScreen>
+#include <QTableView>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+QString g_out;
+int g_count = 0;
+
+void settle(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(10);
+  }
+}
+
+void shoot(const QString& name) {
+  settle(600);
+  const QString path = g_out + QStringLiteral("/%1-%2.png").arg(++g_count, 2, 10, QChar(u'0')).arg(name);
+  if (QScreen* sc = QGuiApplication::primaryScreen()) sc->grabWindow(0).save(path, "PNG");
+  std::printf("%s\n", qPrintable(path));
+  std::fflush(stdout);
+}
+
+// Once the next modal window is up: its picture, then `answer` closes it.
+void onNextModal(const QString& name, std::function<void(QWidget*)> answer) {
+  auto* poll = new QTimer;
+  poll->setInterval(100);
+  QObject::connect(poll, &QTimer::timeout, [poll, name, answer] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w || !w->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    shoot(name);
+    answer(w);
+  });
+  poll->start();
+}
+
+void cancel(QWidget* w) {
+  if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+}
+
+frmDataGrid* currentList(frmMain& w) {
+  QMdiSubWindow* sub = w.mdiArea()->currentSubWindow();
+  return sub ? qobject_cast<frmDataGrid*>(sub->widget()) : nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Tavrin"));
+  ui::applyJapaneseLook(app);
+  ui::QtPrompter prompter;
+  ui::installPrompter(&prompter);
+  const QStringList args = QCoreApplication::arguments();
+  if (args.size() != 3) {
+    std::fprintf(stderr, "usage: tavrin-pictures OUT_FOLDER LOG_FILE\n");
+    return 2;
+  }
+  g_out = args[1];
+  QDir().mkpath(g_out);
+  const QFileInfo log(args[2]);
+
+  Session session;
+  InitSession(session, QCoreApplication::applicationDirPath());
+  SettingsStore::setAppDir(UserFilesDir(session.appDir));
+
+  frmMain w(std::move(session));
+  w.showAtStart();
+  settle(500);
+  w.openCommandLine({log.absoluteFilePath()});
+  shoot(QStringLiteral("main-window"));
+
+  // A second list window, then the arrangements of the ｳｨﾝﾄﾞｳ menu.
+  w.ToolCmdClick(1);
+  w.menuItem(QStringLiteral("mnuWindowTileV"))->trigger();
+  shoot(QStringLiteral("tiled-side-by-side"));
+  w.menuItem(QStringLiteral("mnuWindowTileH"))->trigger();
+  shoot(QStringLiteral("tiled-one-above-other"));
+  w.ToolCmdClick(4);
+  w.menuItem(QStringLiteral("mnuWindowCascade"))->trigger();
+  shoot(QStringLiteral("cascaded"));
+
+  // The access error view, maximized and sorted by its status column.
+  if (frmDataGrid* errors = currentList(w)) {
+    qobject_cast<QMdiSubWindow*>(errors->parentWidget())->showMaximized();
+    for (int c = 0; c < errors->grid()->model()->columnCount(); ++c)
+      if (errors->grid()->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("ｻｰﾋﾞｽ状態"))
+        errors->sortByColumn(c);
+  }
+  shoot(QStringLiteral("errors-sorted"));
+
+  // The 表示 menu with the switch on, and the ｳｨﾝﾄﾞｳ menu's list.
+  w.check1()->setChecked(true);
+  settle(300);
+  for (const char* name : {"mnuView", "mnuWindow"}) {
+    auto* menu = w.findChild<QMenu*>(QString::fromLatin1(name));
+    menu->popup(w.mapToGlobal(QPoint(w.width() / 3, 60)));
+    shoot(QString::fromLatin1(name) == QStringLiteral("mnuView") ? QStringLiteral("view-menu") : QStringLiteral("window-menu"));
+    menu->hide();
+  }
+  w.check1()->setChecked(false);
+  settle(300);
+
+  onNextModal(QStringLiteral("period-window"), cancel);
+  w.ToolCmdClick(5);
+  onNextModal(QStringLiteral("input-box"), cancel);
+  w.ToolCmdClick(3);
+
+  // Opening a log closes the work after asking; then the file dialog.
+  w.session().prefs.dataPath = log.absolutePath() + u'/';
+  onNextModal(QStringLiteral("message-box"), [](QWidget* m) {
+    if (auto* box = qobject_cast<QMessageBox*>(m)) box->button(QMessageBox::Ok)->click();
+    onNextModal(QStringLiteral("open-log-dialog"), cancel);
+  });
+  w.LogOpen(0);
+  onNextModal(QStringLiteral("open-mdb-dialog"), cancel);
+  w.MdbOpen(0);
+
+  {
+    PrgFrm progress(&w);
+    progress.begin();
+    progress.setLabel1(log.absoluteFilePath());
+    progress.setLabel2(QStringLiteral("読込ﾃﾞｰﾀ数  187"));
+    progress.setProgress(50);
+    shoot(QStringLiteral("progress-window"));
+    progress.end();
+  }
+
+  w.close();
+  ui::installPrompter(nullptr);
+  return 0;
+}
