@@ -1,6 +1,7 @@
 #include "common/file_checks.h"
 
 #include "common/show_msg.h"
+#include "platform/ui/prompter.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,7 +68,7 @@ Search search(const QString& path, QString* foundName) {
     }
     switch (err) {
       case ENOMEDIUM:
-        if (ShowMsg(kTitle, QStringLiteral("フロッピー ディスクをドライブに入れてください。"), 31) == 1)
+        if (ShowMsg(kTitle, QStringLiteral("フロッピー ディスクをドライブに入れてください。"), 31) == ui::ButtonOk)
           continue;
         return Search::Reported;
       case ENOENT:

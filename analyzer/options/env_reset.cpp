@@ -2,6 +2,7 @@
 
 #include "common/settings_store.h"
 #include "common/show_msg.h"
+#include "platform/ui/prompter.h"
 
 const QStringList& ResetSections() {
   static const QStringList sections = {
@@ -15,7 +16,7 @@ const QStringList& ResetSections() {
 bool ResetEnvironment(SettingsStore& store) {
   const int answer = ShowMsg(QStringLiteral("環境設定初期化"),
                              QStringLiteral("環境設定ﾃﾞｰﾀ（ﾚｼﾞｽﾄﾘ）を削除し、ｱﾌﾟﾘｹｰｼｮﾝを終了します。"), 21);
-  if (answer != 1) return false;
+  if (answer != ui::ButtonOk) return false;
   for (const QString& section : ResetSections()) store.deleteSection(section);
   store.sync();
   return true;

@@ -1,6 +1,7 @@
 #include "analyzer/store/guarded_run.h"
 
 #include "common/show_msg.h"
+#include "platform/ui/prompter.h"
 #include "common/text_utils.h"
 
 RunResult RunCatchingFailure(const std::function<RunResult()>& run) {
@@ -67,7 +68,7 @@ bool GuardedRun::stopConfirmed() {
   if (!session_.cancelFlag) return false;
   const QString question = source_ == RunSource::Logs ? QStringLiteral("Log読込を中止しますか？")
                                                       : QStringLiteral("mdb読込を中止しますか？");
-  if (ShowMsg(QStringLiteral("読込中止"), question, 24) == 6) return true;
+  if (ShowMsg(QStringLiteral("読込中止"), question, 24) == ui::ButtonYes) return true;
   observer_.stopDeclined();
   session_.cancelFlag = false;
   observer_.letEventsRun();

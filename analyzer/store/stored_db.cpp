@@ -5,6 +5,7 @@
 #include "common/file_checks.h"
 #include "common/run_errors.h"
 #include "common/show_msg.h"
+#include "platform/ui/prompter.h"
 #include "common/text_utils.h"
 
 #include <QFile>
@@ -80,7 +81,7 @@ void mergeDatabases(store::GuardedRun& run, Session& session, const QString& dbP
       const QString text =
           type == 2 ? path + QStringLiteral("\r\n上記ﾌｧｲﾙはNCSA型式のmdbﾌｧｲﾙです。NCSA型式用のTavrin-N.exeをご使用下さい。") + kAskTail
                     : path + QStringLiteral("\r\n上記ﾌｧｲﾙはTavrin用のmdbﾌｧｲﾙではありません。") + kAskTail;
-      if (ShowMsg(type == 2 ? QStringLiteral("読込不可") : QStringLiteral("読込ｴﾗｰ"), text, 24) == 6)
+      if (ShowMsg(type == 2 ? QStringLiteral("読込不可") : QStringLiteral("読込ｴﾗｰ"), text, 24) == ui::ButtonYes)
         session.cancelFlag = true;
       continue;
     }
@@ -192,7 +193,7 @@ SaveOutcome SaveDb(Session& session) {
 SaveOutcome SaveDbAs(Session& session, const QString& chosenPath) {
   try {
     if (FileExists(chosenPath) &&
-        ShowMsg(QStringLiteral("上書き確認"), chosenPath + QStringLiteral("を上書きしますか？"), 24) != 6)
+        ShowMsg(QStringLiteral("上書き確認"), chosenPath + QStringLiteral("を上書きしますか？"), 24) != ui::ButtonYes)
       return {SaveOutcome::Cancelled, SaveFileStatusText(session.saveDbPath, fileSize(session.saveDbPath))};
     session.saveDbPath = chosenPath;
     // A stored file open in place is not copied onto itself.
