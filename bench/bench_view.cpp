@@ -8,7 +8,7 @@
 #include "analyzer/browse/frmDataGrid.h"
 #include "analyzer/browse/log_grid_model.h"
 #include "analyzer/browse/view_controller_gui.h"
-#include "analyzer/shell/main_window_host.h"
+#include "analyzer/ui/main_window_host.h"
 #include "analyzer/store/log_store.h"
 #include "analyzer/store/session.h"
 #include "common/settings_store.h"

@@ -6,8 +6,9 @@
 #include "analyzer/browse/list_texts.h"
 #include "analyzer/browse/url_history.h"
 #include "analyzer/browse/view_query.h"
-#include "analyzer/shell/main_window_host.h"
-#include "analyzer/shell/twips.h"
+#include "analyzer/ui/busy_pointer.h"
+#include "analyzer/ui/main_window_host.h"
+#include "analyzer/ui/twips.h"
 #include "analyzer/store/session.h"
 #include "common/settings_store.h"
 #include "common/show_msg.h"
@@ -38,12 +39,6 @@ namespace {
 
 const QString kColWidthSection = QStringLiteral("ColWidth");
 const QString kHistorySection = QStringLiteral("TargetURL0");
-
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 QPushButton* button(const QString& text, const QString& tip, QWidget* parent) {
   auto* b = new QPushButton(text, parent);
@@ -339,7 +334,7 @@ void frmDataGrid::targetChosen(int index) {
 }
 
 void frmDataGrid::research() {
-  WaitCursor wait;
+  ui::BusyPointer wait;
   const int k = GetQdat();
   state_.curViewKind = k;
   if (k == 0) return;
@@ -368,7 +363,7 @@ void frmDataGrid::sortByColumn(int column) {
   if (field.isEmpty()) return;
   const QString clause = SortClause(sortDir_, column, field, true);
   {
-    WaitCursor wait;
+    ui::BusyPointer wait;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const QString query = db::dialect::withOrderBy(query_, clause);
     if (!bindQuery(query)) return;  // the "ｴﾗｰ:" box has been shown

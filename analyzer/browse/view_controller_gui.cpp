@@ -7,7 +7,8 @@
 #include "analyzer/browse/period.h"
 #include "analyzer/browse/view_query.h"
 #include "analyzer/browse/view_span.h"
-#include "analyzer/shell/main_window_host.h"
+#include "analyzer/ui/busy_pointer.h"
+#include "analyzer/ui/main_window_host.h"
 #include "analyzer/store/session.h"
 #include "common/show_msg.h"
 
@@ -17,12 +18,6 @@
 #include <QTimer>
 
 namespace {
-
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 int listKind(QMdiSubWindow* w) {
   if (!w || !qobject_cast<frmDataGrid*>(w->widget())) return 0;
@@ -86,7 +81,7 @@ frmDataGrid* ViewController::openView(int kind) {
   const QString query = ViewQueryText(cond);
   state_.viewQuery[kind] = MakeViewQuery(cond);
 
-  WaitCursor wait;
+  ui::BusyPointer wait;
   auto* form = new frmDataGrid(host_, state_);
   form->setViewKind(kind, okOnly);
   if (!form->load() || !form->bindQuery(query)) {

@@ -8,9 +8,10 @@
 #include "analyzer/shell/main_commands.h"
 #include "analyzer/shell/main_settings.h"
 #include "analyzer/shell/startup.h"
+#include "analyzer/ui/busy_pointer.h"
 #include "analyzer/shell/status_panel_gui.h"
 #include "analyzer/shell/status_texts.h"
-#include "analyzer/shell/twips.h"
+#include "analyzer/ui/twips.h"
 #include "analyzer/store/stored_db.h"
 #include "common/settings_store.h"
 #include "common/show_msg.h"
@@ -68,12 +69,6 @@ const ViewButton kViewButtons[6] = {
 const char* const kViewItems[] = {"mnuViewNormalOnly", "mnuViewAll",    "mnuViewSpecified",
                                   "mnuViewErrors",     "mnuViewPeriod", "mnuViewGlobal",
                                   "mnuViewPrivate"};
-
-class BusyPointer {
- public:
-  BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-};
 
 }  // namespace
 
@@ -522,7 +517,7 @@ void frmMain::MdbOpen(int mode) {
 void frmMain::SaveCommand() {
   SaveOutcome o;
   {
-    BusyPointer busy;
+    ui::BusyPointer busy;
     o = SaveDb(session_);
   }
   setStatusText(2, o.statusText2);

@@ -3,7 +3,7 @@
 // log list windows, and the four-panel status bar.
 
 #include "analyzer/browse/browse_state.h"
-#include "analyzer/shell/main_window_host.h"
+#include "analyzer/ui/main_window_host.h"
 #include "analyzer/store/import_run.h"
 #include "analyzer/store/session.h"
 

@@ -2,7 +2,7 @@
 #include "analyzer/browse/list_grid.h"
 #include "analyzer/browse/url_history.h"
 #include "analyzer/browse/view_query.h"
-#include "analyzer/shell/twips.h"
+#include "analyzer/ui/twips.h"
 #include "common/settings_store.h"
 #include "tests/analyzer/gui/view_test_host.h"
 

@@ -6,7 +6,7 @@
 #include "analyzer/shell/PrgFrm.h"
 #include "analyzer/shell/frmMain.h"
 #include "analyzer/shell/startup.h"
-#include "analyzer/shell/twips.h"
+#include "analyzer/ui/twips.h"
 #include "common/settings_store.h"
 #include "tests/support/test_env.h"
 

@@ -5,7 +5,7 @@
 #include "analyzer/browse/frmDataGrid.h"
 #include "analyzer/browse/log_grid_model.h"
 #include "analyzer/browse/view_controller_gui.h"
-#include "analyzer/shell/main_window_host.h"
+#include "analyzer/ui/main_window_host.h"
 #include "analyzer/store/session.h"
 #include "tests/analyzer/browse/www_fixture.h"
 #include "tests/support/test_env.h"
