@@ -1,8 +1,8 @@
 #include "analyzer/store/guarded_run.h"
 
 #include "common/show_msg.h"
-#include "platform/ui/prompter.h"
 #include "common/text_utils.h"
+#include "platform/ui/prompter.h"
 
 RunResult RunCatchingFailure(const std::function<RunResult()>& run) {
   try {

@@ -1,8 +1,8 @@
 #include "analyzer/store/log_parser.h"
 
 #include "analyzer/store/line_reader.h"
-#include "common/run_errors.h"
 #include "common/cp932.h"
+#include "common/run_errors.h"
 #include "common/show_msg.h"
 #include "common/text_utils.h"
 #include "platform/ui/prompter.h"

@@ -5,8 +5,8 @@
 #include "common/file_checks.h"
 #include "common/run_errors.h"
 #include "common/show_msg.h"
-#include "platform/ui/prompter.h"
 #include "common/text_utils.h"
+#include "platform/ui/prompter.h"
 
 #include <QFile>
 #include <QFileInfo>
