@@ -80,11 +80,15 @@ std::optional<QString> BuildViewListing(const ViewListingRequest& r, const Prefe
   }
 
   const QString cond = JoinPeriod(condition, period);
+  out.viewCondition = cond;
+  out.periodCondition = period;
+  out.targetCondition.clear();
   if (r.target == TargetAll) {
     out.query = ViewQueryText(cond);
   } else {
     const TargetUrlCondition target = BuildTargetUrlCondition(
         r.target, r.target == TargetSpecified ? r.url : QString(), prefs.defaultDocs, prefs.homePageExts);
+    out.targetCondition = target.condition;
     out.query = ResearchQueryText(MakeViewQuery(cond), target.condition);
   }
 

@@ -26,6 +26,9 @@ struct ViewListingRequest {
 };
 
 struct ViewListing {
+  QString viewCondition;    // the view's condition joined with the period; may be empty
+  QString periodCondition;  // the period alone; empty for the whole period
+  QString targetCondition;  // the target URL condition; empty for every URL
   QString query;
   QList<int> columns;  // shown columns, in table order
 };

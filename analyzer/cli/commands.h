@@ -22,6 +22,7 @@ int runImport(const QStringList& args);
 int runMerge(const QStringList& args);
 int runQuery(const QStringList& args);
 int runView(const QStringList& args);
+int runTally(const QStringList& args);
 
 // Writes one line to standard error, prefixed with the program's name.
 void complain(const QString& text);

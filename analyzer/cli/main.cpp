@@ -1,4 +1,4 @@
-// tavrin-cli: the analyzer's import, merge and query for scripts and scheduled jobs.
+// tavrin-cli: the analyzer's import, merge, query, views and tallies for scripts and scheduled jobs.
 
 #include "analyzer/cli/commands.h"
 
@@ -35,6 +35,15 @@ const cli::Command kCommands[] = {
      "      home page extensions and the shown columns come from the settings; --pattern\n"
      "      (repeatable) replaces the private patterns, or gives the address for \"specified\"\n"
      "      (a leading NOT excludes it); --weekdays counts 1 Sunday to 7 Saturday."},
+    {"tally", cli::runTally,
+     "tally [--cp932] DB --report url|client-url|url-time [--bucket hour|date|weekday|month|quarter|year|day]\n"
+     "      [--kind ...] [--pattern P] [--ok-only] [--from YYYY/MM/DD --to YYYY/MM/DD] [--weekdays 1,7]\n"
+     "      [--target default|home|data|all|specified] [--url P]",
+     "Prints the table a tally window shows for that view, as CSV with its heading line (the\n"
+     "      weekday buckets named 日 to 土): url, requests per target URL, most first;\n"
+     "      client-url, client address by target URL; url-time, target URL by time bucket\n"
+     "      (--bucket; by default chosen from the days of the data, as the window does). The\n"
+     "      view options are those of view; --kind defaults to all."},
 };
 
 void help(std::FILE* out) {

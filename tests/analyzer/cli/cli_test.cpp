@@ -6,6 +6,10 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
 namespace {
 
 QByteArray logLine(const char* client, const char* date, const char* url, const char* params = "-") {
@@ -99,6 +103,67 @@ TEST(TavrinCli, ViewWritesTheListWindowsColumnsInEitherEncoding) {
     EXPECT_EQ(full.exit, 1) << args.first().toStdString();
     EXPECT_TRUE(full.err.contains("No space left on device")) << full.err.toStdString();
   }
+}
+
+TEST(TavrinCli, TallyCountsWhatTheLogHolds) {
+  TestEnv env;
+  // 300 requests from 7 addresses to 5 URLs over three days, counted here on the side.
+  const char* const clients[] = {"10.0.0.2", "9.1.1.1", "192.168.0.10", "172.16.0.1", "8.8.8.8", "10.0.0.10", "1.2.3.4"};
+  const char* const urls[] = {"/a.htm", "/b.asp", "/c.htm", "/img/e.gif", "/f.htm"};
+  const char* const days[] = {"3/20/01", "3/21/01", "3/22/01"};
+  QByteArray log;
+  std::map<QString, int> perUrl;
+  std::map<QString, std::map<QString, int>> perClient;
+  for (int i = 0; i < 300; ++i) {
+    const char* client = clients[(i * 7 + i / 3) % 7];
+    const char* url = urls[(i * 3 + i / 7) % 5];
+    log += logLine(client, days[i % 3], url);
+    ++perUrl[QString::fromUtf8(url)];
+    ++perClient[QString::fromUtf8(client)][QString::fromUtf8(url)];
+  }
+  const QString db = env.path("t.mdb");
+  ASSERT_EQ(cli({"import", "-o", db, env.writeFile("t.log", log)}).exit, 0);
+
+  // Per URL: most requested first, equal counts in URL order.
+  std::vector<std::pair<int, QString>> ranked;
+  for (const auto& [url, n] : perUrl) ranked.emplace_back(-n, url);
+  std::sort(ranked.begin(), ranked.end());
+  QString expected = QStringLiteral("対象URL,ｱｸｾｽ数\r\n");
+  for (const auto& [n, url] : ranked)
+    expected += (url.contains(u',') ? u'"' + url + u'"' : url) + u',' + QString::number(-n) + QStringLiteral("\r\n");
+  const CliRun byUrl = cli({"tally", db, "--report", "url"});
+  EXPECT_EQ(byUrl.exit, 0) << byUrl.err.toStdString();
+  EXPECT_EQ(QString::fromUtf8(byUrl.out), expected);
+
+  // Address by URL: addresses in text order, the URLs found as columns, empty cells empty.
+  QStringList lines = QString::fromUtf8(cli({"tally", db, "--report", "client-url"}).out).split(QStringLiteral("\r\n"));
+  ASSERT_EQ(lines.size(), int(perClient.size()) + 2);  // heading, rows, and the empty tail
+  QStringList heading{"ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ", "ｱｸｾｽ集計"};
+  for (const auto& [url, n] : perUrl) heading << (url.contains(u',') ? u'"' + url + u'"' : url);
+  EXPECT_EQ(lines[0], heading.join(u','));
+  int row = 1;
+  for (const auto& [client, counts] : perClient) {
+    int total = 0;
+    QStringList cells;
+    for (const auto& [url, n] : perUrl) {
+      const auto it = counts.find(url);
+      cells << (it == counts.end() ? QString() : QString::number(it->second));
+      if (it != counts.end()) total += it->second;
+    }
+    EXPECT_EQ(lines[row++], client + u',' + QString::number(total) + u',' + cells.join(u','));
+  }
+
+  // By weekday: 2001-03-20 is a Tuesday; the buckets are named.
+  const CliRun byDay = cli({"tally", db, "--report", "url-time", "--bucket", "weekday", "--target", "specified", "--url", "/a.htm"});
+  EXPECT_EQ(byDay.exit, 0) << byDay.err.toStdString();
+  EXPECT_TRUE(QString::fromUtf8(byDay.out).startsWith(QStringLiteral("対象URL,ｱｸｾｽ集計,火,水,木\r\n/a.htm,") +
+                                                      QString::number(perUrl["/a.htm"]) + u','))
+      << byDay.out.toStdString();
+  // Three days of data: the window would open with the date buckets.
+  EXPECT_TRUE(cli({"tally", db, "--report", "url-time"}).out.startsWith(
+      QStringLiteral("対象URL,ｱｸｾｽ集計,2001/03/20,2001/03/21,2001/03/22\r\n").toUtf8()));
+  EXPECT_EQ(cli({"tally", db, "--report", "url", "--bucket", "hour"}).exit, 2);
+  EXPECT_EQ(cli({"tally", db}).exit, 2);
 }
 
 TEST(TavrinCli, FailuresAndUsageErrors) {

@@ -1,0 +1,16 @@
+#pragma once
+// The texts of the tally windows: the view in the status label, the count after it, and
+// the period label.
+
+#include "analyzer/browse/browse_state.h"
+
+#include <QString>
+
+// "全ｱﾄﾞﾚｽ対象" ... "指定(192.168.*)対象"; never the "正常ｱｸｾｽ分のみ" mark.
+QString TallyViewText(int kind, const QString& specifiedAddress);
+// "　[集計対象URL = 1,234個]"
+QString UrlTallyCountText(qint64 urls);
+// "　[ 57件]", the rows of a cross tally
+QString CrossTallyCountText(qint64 rows);
+// "2003/01/05(日)～2003/01/31(金) ： 25日間"
+QString TallyPeriodLabel(const ViewSpanInfo& span);
