@@ -88,6 +88,7 @@ class Host : public MainWindowHost {
   void toolOn(bool) override {}
   bool viewCommandsEnabled() const override { return true; }
   bool normalAccessOnly() const override { return false; }
+  void openTallyWindow(int) override {}
   QMainWindow win;
   QMdiArea* area = new QMdiArea;
   Session s;

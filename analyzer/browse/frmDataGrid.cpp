@@ -76,8 +76,8 @@ frmDataGrid::frmDataGrid(MainWindowHost& host, BrowseState& state, QWidget* pare
   cmdQ[3] = button(QStringLiteral("ｸﾛｽ集計２"), QStringLiteral("ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽと対象URLとのｸﾛｽ集計"), OptPic);
   cmdPrn = button(QStringLiteral("出力"), QStringLiteral("画面印刷 ＆ ﾃｷｽﾄ出力"), OptPic);
   cmdCancel = button(QStringLiteral("閉じる"), QStringLiteral("現在のﾌｫｰﾑを閉じる"), OptPic);
-  // The tally and output windows are not part of this program yet.
-  for (QPushButton* b : cmdQ) b->setEnabled(false);
+  // The weekday and hour tally and the output window are not part of this program yet.
+  cmdQ[2]->setEnabled(false);
   cmdPrn->setEnabled(false);
 
   Label1_1 = new QLabel(QStringLiteral("対象URL："), OptPic);
@@ -399,6 +399,7 @@ void frmDataGrid::tallyClicked(int button) {
   state_.curViewKind = t.viewKind;
   t.targetChoice = cmbTarget0->currentIndex();
   t.specifiedUrl = t.targetChoice == TargetSpecified ? cmbTarget1->currentText() : QString();
+  if (button == 0 || button == 1 || button == 3) host_.openTallyWindow(button);
 }
 
 int frmDataGrid::rowsInView() const {

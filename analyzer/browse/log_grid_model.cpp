@@ -23,6 +23,7 @@ void LogGridModel::setRecordSet(std::unique_ptr<db::RecordSet> rs) {
   beginResetModel();
   rs_ = std::move(rs);
   cache_.clear();
+  captions_.clear();
   columns_ = rs_ ? rs_->fieldCount() : 0;
   rows_ = rs_ ? rs_->recordCount() : 0;
   known_ = rows_;
@@ -99,6 +100,11 @@ void LogGridModel::publishRows() {
   if (more) emit rowsKnown(known_);
 }
 
+void LogGridModel::setCaptions(const QStringList& captions) {
+  captions_ = captions;
+  if (columns_ > 0) emit headerDataChanged(Qt::Horizontal, 0, columns_ - 1);
+}
+
 QString LogGridModel::fieldName(int column) const {
   return rs_ && column >= 0 && column < columns_ ? rs_->fieldName(column) : QString();
 }
@@ -155,6 +161,7 @@ QVariant LogGridModel::data(const QModelIndex& index, int role) const {
 
 QVariant LogGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole) return {};
-  if (orientation == Qt::Horizontal) return fieldName(section);
+  if (orientation == Qt::Horizontal)
+    return section >= 0 && section < captions_.size() ? captions_[section] : fieldName(section);
   return {};
 }

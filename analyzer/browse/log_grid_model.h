@@ -31,6 +31,9 @@ class LogGridModel : public QAbstractTableModel {
   qint64 knownRows() const { return known_; }
 
   QString fieldName(int column) const;
+  // Header captions in place of the field names (a tally's weekday buckets); cleared by
+  // setRecordSet().
+  void setCaptions(const QStringList& captions);
   QString cellText(int row, int column) const;
   // The value of `column` in `row`, as stored.
   QVariant cellValue(int row, int column) const;
@@ -57,6 +60,7 @@ class LogGridModel : public QAbstractTableModel {
   qint64 rows_ = 0;   // rows the view has been told of
   qint64 known_ = 0;  // keys collected
   int columns_ = 0;
+  QStringList captions_;
   QTimer timer_;
   int budgetMs_ = 40;
   mutable QHash<int, QStringList> cache_;

@@ -3,6 +3,9 @@
 #include "analyzer/browse/list_texts.h"
 #include "analyzer/browse/view_controller_gui.h"
 #include "analyzer/options/env_reset.h"
+#include "analyzer/reports/frmSyukei.h"
+#include "analyzer/reports/frmSyukeiC.h"
+#include "analyzer/reports/frmSyukeiC2.h"
 #include "analyzer/shell/PrgFrm.h"
 #include "analyzer/shell/frmAbout.h"
 #include "analyzer/shell/main_commands.h"
@@ -401,6 +404,19 @@ void frmMain::toolOn(bool enabled) {
 bool frmMain::viewCommandsEnabled() const { return ToolCmd[0]->isEnabled(); }
 
 bool frmMain::normalAccessOnly() const { return Check1->isChecked(); }
+
+void frmMain::openTallyWindow(int button) {
+  std::unique_ptr<TallyFrame> tally;
+  switch (button) {
+    case 0: tally = std::make_unique<frmSyukei>(*this, browse_, this); break;
+    case 1: tally = std::make_unique<frmSyukeiC2>(*this, browse_, this); break;
+    case 3: tally = std::make_unique<frmSyukeiC>(*this, browse_, this); break;
+    default: return;
+  }
+  tally->setModal(true);
+  tally->start();
+  tally->exec();
+}
 
 void frmMain::setSaveEnabled(bool enabled) {
   menuItem(QStringLiteral("mnuFileSave"))->setEnabled(enabled);

@@ -47,6 +47,7 @@ class frmMain : public QMainWindow, public MainWindowHost {
   void toolOn(bool enabled) override;
   bool viewCommandsEnabled() const override;
   bool normalAccessOnly() const override;
+  void openTallyWindow(int button) override;
 
   BrowseState& browseState() { return browse_; }
 

@@ -250,9 +250,12 @@ TEST(frmDataGrid, TallyButtonsRecordTheRequest) {
   frmDataGrid* f = w.views.openView(ViewErrors);
   f->cmbTarget0->setCurrentIndex(TargetSpecified);
   f->cmbTarget1->setEditText(QStringLiteral(" /x* "));
-  // The tally windows are not there yet; the buttons stay disabled but keep their rule.
-  EXPECT_FALSE(f->cmdQ[0]->isEnabled());
+  // The weekday and hour tally is not there yet: its button stays disabled but keeps its
+  // rule, and asks for no window.
+  EXPECT_TRUE(f->cmdQ[0]->isEnabled());
+  EXPECT_FALSE(f->cmdQ[2]->isEnabled());
   emit f->cmdQ[2]->clicked();
+  EXPECT_TRUE(w.host.tallyButtons.isEmpty());
   EXPECT_EQ(w.state.tallyRequest.button, 2);
   EXPECT_EQ(w.state.tallyRequest.viewKind, ViewErrors);
   EXPECT_EQ(w.state.tallyRequest.targetChoice, TargetSpecified);

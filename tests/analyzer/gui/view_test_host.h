@@ -36,6 +36,7 @@ class TestHost : public MainWindowHost {
   void toolOn(bool enabled) override { tools = enabled; }
   bool viewCommandsEnabled() const override { return tools; }
   bool normalAccessOnly() const override { return okOnly; }
+  void openTallyWindow(int button) override { tallyButtons << button; }
 
   QMainWindow win;
   QMdiArea* area = new QMdiArea;
@@ -43,6 +44,7 @@ class TestHost : public MainWindowHost {
   std::map<int, QString> status;
   bool tools = false;
   bool okOnly = false;
+  QList<int> tallyButtons;  // tally windows asked for
 };
 
 // A host over the sample table, with the stored defaults of the preferences. Every list

@@ -1,0 +1,329 @@
+#include "analyzer/reports/tally_frame_gui.h"
+
+#include "analyzer/browse/list_texts.h"
+#include "analyzer/browse/log_grid_model.h"
+#include "analyzer/browse/url_history.h"
+#include "analyzer/browse/view_query.h"
+#include "analyzer/reports/tally_query.h"
+#include "analyzer/reports/tally_texts.h"
+#include "analyzer/store/guarded_step.h"
+#include "analyzer/store/session.h"
+#include "analyzer/ui/busy_pointer.h"
+#include "analyzer/ui/main_window_host.h"
+#include "analyzer/ui/twips.h"
+#include "common/settings_store.h"
+#include "common/show_msg.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton* button(const QString& text, const QString& tip, QWidget* parent) {
+  auto* b = new QPushButton(text, parent);
+  b->setToolTip(tip);
+  b->setAutoDefault(false);
+  return b;
+}
+
+}  // namespace
+
+TallyFrame::TallyFrame(TallyReport report, MainWindowHost& host, BrowseState& state, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                          Qt::WindowCloseButtonHint),
+      report_(report),
+      keys_(TallyKeys(report)),
+      host_(host),
+      state_(state) {
+  setWindowTitle(TallyWindowCaption(report));
+  setSizeGripEnabled(true);
+
+  Picture1 = new QWidget(this);
+  panel_ = new QGridLayout(Picture1);
+  panel_->setContentsMargins(6, 4, 6, 4);
+  lbYobi = new QLabel(Picture1);
+  lbYobi->setAlignment(Qt::AlignCenter);
+  lbYobi->setFrameShape(QFrame::Box);
+  lbYobi->setAutoFillBackground(true);
+  QPalette white = lbYobi->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  lbYobi->setPalette(white);
+  Label1_0 = new QLabel(Picture1);
+  Label1_1 = new QLabel(QStringLiteral("対象URL："), Picture1);
+  cmbTarget0 = new QComboBox(Picture1);
+  cmdSh = button(QStringLiteral("再実行"), QStringLiteral("現在の対象URLで再検索"), Picture1);
+  cmdPrn = button(QStringLiteral("出力"), QStringLiteral("画面印刷 ＆ ﾃｷｽﾄ出力"), Picture1);
+  Label1_2 = new QLabel(QStringLiteral("指定URL："), Picture1);
+  cmbTarget1 = new QComboBox(Picture1);
+  cmbTarget1->setEditable(true);
+  cmbTarget1->setInsertPolicy(QComboBox::NoInsert);
+  cmbTarget1->setMinimumWidth(200);
+  cmdCancel = button(QStringLiteral("閉じる"), QStringLiteral("現在のﾌｫｰﾑを閉じる"), Picture1);
+  // The output window comes with the output commands; until then the button stays off.
+  cmdPrn->setEnabled(false);
+
+  panel_->addWidget(lbYobi, 0, 0, 1, 2);
+  panel_->addWidget(Label1_0, 0, 2, 1, 4);
+  panel_->addWidget(Label1_1, 1, 0);
+  panel_->addWidget(cmbTarget0, 1, 1);
+  panel_->addWidget(cmdSh, 1, 2);
+  panel_->addWidget(cmdPrn, 1, 3);
+  panel_->addWidget(cmdCancel, 1, 4);
+  panel_->addWidget(Label1_2, 2, 0);
+  panel_->addWidget(cmbTarget1, 2, 1, 1, 4);
+  panel_->setColumnStretch(5, 1);
+
+  DBGrid1 = new QTableView(this);
+  model_ = new LogGridModel(this);
+  DBGrid1->setModel(model_);
+  DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+  DBGrid1->setWordWrap(false);
+  DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
+  DBGrid1->verticalHeader()->hide();
+  DBGrid1->horizontalHeader()->setSectionsClickable(true);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(Picture1);
+  layout->addWidget(DBGrid1, 1);
+
+  connect(cmbTarget0, &QComboBox::activated, this, &TallyFrame::targetChosen);
+  connect(cmbTarget1, &QComboBox::activated, this, [this] { defaultArmed_ = true; });
+  connect(cmdSh, &QPushButton::clicked, this, &TallyFrame::Jiko);
+  connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TallyFrame::sortByColumn);
+  connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionResized, this, &TallyFrame::columnResized);
+  for (QWidget* w : std::initializer_list<QWidget*>{cmbTarget0, cmbTarget1, DBGrid1}) w->installEventFilter(this);
+  if (cmbTarget1->lineEdit()) cmbTarget1->lineEdit()->installEventFilter(this);
+}
+
+TallyFrame::~TallyFrame() {
+  model_->clear();
+  if (db_) db_->close();
+}
+
+double TallyFrame::dpi() const { return logicalDpiX(); }
+
+void TallyFrame::start() {
+  shown_ = false;
+  SettingsStore& store = SettingsStore::analyzer();
+  cmbTarget1->addItems(ReadUrlHistory(store, keys_.history));
+  cmbTarget1->setCurrentIndex(-1);
+  cmbTarget1->setEditText(state_.tallyRequest.specifiedUrl);
+  cmbTarget0->addItems(TargetUrlChoices());
+  cmbTarget0->setCurrentIndex(state_.tallyRequest.targetChoice);
+  targetChosen(cmbTarget0->currentIndex());
+  defaultArmed_ = false;
+  cmbTarget1->setToolTip(TargetUrlTip());
+  lbYobi->setText(TallyPeriodLabel(state_.viewSpan));
+
+  const int w = twipsToPixels(double(store.number(QStringLiteral("Settings"), keys_.width)), dpi());
+  const int h = twipsToPixels(double(store.number(QStringLiteral("Settings"), keys_.height)), dpi());
+  resize(std::max(w, minimumSizeHint().width()), std::max(h, 200));
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+  if (store.number(QStringLiteral("Settings"), keys_.state) == 2) setWindowState(Qt::WindowMaximized);
+  Jiko();
+}
+
+void TallyFrame::targetChosen(int index) {
+  const bool specified = index == TargetSpecified;
+  if (!specified) cmbTarget1->setEditText(QString());
+  Label1_2->setEnabled(specified);
+  cmbTarget1->setEnabled(specified);
+  if (specified && shown_) cmbTarget1->setFocus();
+  defaultArmed_ = true;
+}
+
+void TallyFrame::Jiko() {
+  ui::BusyPointer busy;
+  store::StepError error;
+  bool closing = false;
+  // A failing step is reported: Retry runs it again, Ignore goes on with the next step,
+  // Abort closes the window, anything else ends the run.
+  const auto step = [&](auto&& work) {
+    if (closing) return false;
+    switch (store::guarded(work, error)) {
+      case store::StepEnd::Done:
+      case store::StepEnd::Skipped: return true;
+      case store::StepEnd::GiveUp:
+        closing = true;
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+        return false;
+      case store::StepEnd::PassOn: return false;
+    }
+    return false;
+  };
+
+  Session& session = host_.session();
+  TallySpec spec;
+  if (!step([&] {
+        const TargetUrlCondition target = BuildTargetUrlCondition(
+            cmbTarget0->currentIndex(), cmbTarget1->currentText(), session.prefs.defaultDocs, session.prefs.homePageExts);
+        if (target.historyEntry) cmbChk(*target.historyEntry);
+        const int kind = state_.curViewKind;
+        const QString view = kind >= ViewAll && kind <= ViewErrors ? state_.viewQuery[kind].condition : QString();
+        spec = {report_, TallyWhere(view, target.condition), bucket()};
+        query_ = TallyQueryText(spec);
+      }))
+    return;
+  widthsReady_ = false;
+  rows_ = 0;
+  if (!step([&] {
+        if (!db_) db_ = db::Database::open(session.curDbPath, db::OpenMode::ReadOnlyShared);
+        model_->setRecordSet(OpenTally(*db_, spec));
+        DBGrid1->horizontalHeader()->setSortIndicatorShown(false);
+      }))
+    return;
+  if (!step([&] {
+        model_->completeNow();
+        rows_ = model_->knownRows();
+      }))
+    return;
+  if (!step([&] { GridResize(); })) return;
+  step([&] { Label1_0->setText(TallyViewText(state_.curViewKind, session.prefs.specifiedAddress) +
+                               TallyCountText(report_, rows_)); });
+}
+
+void TallyFrame::applyCaptions() {
+  if (db::RecordSet* rs = model_->recordSet()) model_->setCaptions(TallyCaptions(*rs, {report_, QString(), bucket()}));
+}
+
+void TallyFrame::GridResize() {
+  if (!isMinimized()) {
+    const int n = model_->columnCount();
+    applyingWidths_ = true;
+    if (!widthsReady_) {
+      widths_.assign(std::size_t(n), 0);
+      directions_.assign(std::size_t(n), 0);
+      if (!keys_.columnWidths.isEmpty()) {
+        const SettingsStore& store = SettingsStore::analyzer();
+        for (int i = 0; i < n; ++i)
+          widths_[std::size_t(i)] = int(store.number(keys_.columnWidths, QStringLiteral("colw") + QString::number(i)));
+      } else {
+        // The row headings as wide as their texts; the widths the grid then has are kept.
+        for (int i = 0; i < std::min(n, 2); ++i) DBGrid1->resizeColumnToContents(i);
+        for (int i = 0; i < n; ++i) widths_[std::size_t(i)] = pixelsToTwips(DBGrid1->columnWidth(i), dpi());
+      }
+      widthsReady_ = true;
+    }
+    for (int i = 0; i < n; ++i)
+      if (widths_[std::size_t(i)] > 0) DBGrid1->setColumnWidth(i, twipsToPixels(widths_[std::size_t(i)], dpi()));
+    applyingWidths_ = false;
+    applyCaptions();
+  }
+  if (DBGrid1->isVisible()) DBGrid1->setFocus();
+}
+
+void TallyFrame::columnResized(int column, int /*oldSize*/, int newSize) {
+  if (applyingWidths_ || column < 0 || std::size_t(column) >= widths_.size()) return;
+  widths_[std::size_t(column)] = pixelsToTwips(newSize, dpi());
+}
+
+void TallyFrame::sortByColumn(int column) {
+  db::RecordSet* rs = model_->recordSet();
+  const QString field = model_->fieldName(column);
+  if (!rs || field.isEmpty()) return;
+  if (std::size_t(column) >= directions_.size()) directions_.resize(std::size_t(column) + 1, 0);
+  const QString clause = SortClause(directions_, column, field, false);
+  {
+    ui::BusyPointer busy;
+    try {
+      model_->setRecordSet(rs->resorted(clause));
+    } catch (const db::DbError& e) {
+      ShowMsg(windowTitle(), QStringLiteral("ｴﾗｰ:") + QString::number(e.code()) + u' ' + e.text(), 0);
+      return;  // the previous order stays
+    }
+  }
+  QHeaderView* header = DBGrid1->horizontalHeader();
+  header->setSortIndicator(column, clause.endsWith(QStringLiteral("desc")) ? Qt::DescendingOrder : Qt::AscendingOrder);
+  header->setSortIndicatorShown(true);
+  GridResize();
+}
+
+QStringList TallyFrame::urlHistory() const {
+  QStringList h;
+  for (int i = 0; i < cmbTarget1->count(); ++i) h << cmbTarget1->itemText(i);
+  return h;
+}
+
+void TallyFrame::cmbChk(const QString& entry) {
+  QStringList h = urlHistory();
+  if (!CmbChk(h, entry)) return;
+  const QString text = cmbTarget1->currentText();
+  cmbTarget1->clear();
+  cmbTarget1->addItems(h);
+  cmbTarget1->setCurrentIndex(-1);
+  cmbTarget1->setEditText(text);
+}
+
+void TallyFrame::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  GridResize();
+  shown_ = true;
+}
+
+bool TallyFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* ke = static_cast<QKeyEvent*>(event);
+    if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && defaultArmed_ &&
+        (watched == cmbTarget0 || watched == cmbTarget1 || watched == cmbTarget1->lineEdit())) {
+      Jiko();
+      return true;
+    }
+    if (ke->key() == Qt::Key_Escape) {
+      // ESC asks a running output to stop; it does not close the window.
+      state_.stopRequest = true;
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TallyFrame::saveOnClose() {
+  SettingsStore& store = SettingsStore::analyzer();
+  // Each step on its own: one that fails does not keep the others from being kept.
+  try {
+    if (!keys_.columnWidths.isEmpty())
+      for (int i = 0; i < model_->columnCount(); ++i)
+        store.write(keys_.columnWidths, QStringLiteral("colw") + QString::number(i),
+                    qint64(pixelsToTwips(DBGrid1->columnWidth(i), dpi())));
+  } catch (...) {
+  }
+  model_->clear();
+  if (db_) {
+    try {
+      db_->close();
+    } catch (...) {
+    }
+    db_.reset();
+  }
+  WriteUrlHistory(store, keys_.history, urlHistory());
+  const int winState = isMaximized() ? 2 : isMinimized() ? 1 : 0;
+  store.write(QStringLiteral("Settings"), keys_.state, qint64(winState));
+  if (winState == 0) {
+    store.write(QStringLiteral("Settings"), keys_.width, qint64(pixelsToTwips(width(), dpi())));
+    store.write(QStringLiteral("Settings"), keys_.height, qint64(pixelsToTwips(height(), dpi())));
+  }
+}
+
+void TallyFrame::done(int result) {
+  if (!closed_) {
+    closed_ = true;
+    saveOnClose();
+  }
+  QDialog::done(result);
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The frame the tally grid windows share: the period and status labels, the target URL
+// selector with its own history, "再実行", "出力", "閉じる", the grid, the run cycle, the
+// descending-first header sort, and the size kept in the settings.
+
+#include "analyzer/browse/browse_state.h"
+#include "analyzer/reports/tally_run.h"
+#include "analyzer/reports/tally_window.h"
+
+#include <QDialog>
+#include <memory>
+#include <vector>
+
+class LogGridModel;
+class MainWindowHost;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QTableView;
+class QWidget;
+
+class TallyFrame : public QDialog {
+  Q_OBJECT
+ public:
+  TallyFrame(TallyReport report, MainWindowHost& host, BrowseState& state, QWidget* parent = nullptr);
+  ~TallyFrame() override;
+
+  // The opening steps: history, requested target, period label, size, then the first run.
+  void start();
+  // "再実行": runs the tally with the current selections.
+  void Jiko();
+  void GridResize();
+  void cmbChk(const QString& entry);
+  void sortByColumn(int column);
+
+  TallyReport report() const { return report_; }
+  QString query() const { return query_; }
+  qint64 rowCount() const { return rows_; }
+  QStringList urlHistory() const;
+  QTableView* grid() const { return DBGrid1; }
+  LogGridModel* model() const { return model_; }
+
+  QWidget* Picture1 = nullptr;
+  QLabel* lbYobi = nullptr;
+  QLabel* Label1_0 = nullptr;  // status label
+  QLabel* Label1_1 = nullptr;
+  QComboBox* cmbTarget0 = nullptr;
+  QPushButton* cmdSh = nullptr;
+  QPushButton* cmdPrn = nullptr;
+  QLabel* Label1_2 = nullptr;
+  QComboBox* cmbTarget1 = nullptr;
+  QPushButton* cmdCancel = nullptr;
+
+ protected:
+  // The bucket of the URL by date cross tally; the others have none.
+  virtual int bucket() const { return 0; }
+  // Where a window puts a control of its own in the top panel.
+  QGridLayout* panelLayout() const { return panel_; }
+  void showEvent(QShowEvent* event) override;
+  void done(int result) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void targetChosen(int index);
+  void columnResized(int column, int oldSize, int newSize);
+  void applyCaptions();
+  void saveOnClose();
+  double dpi() const;
+
+  TallyReport report_;
+  TallyWindowKeys keys_;
+  MainWindowHost& host_;
+  BrowseState& state_;
+  std::unique_ptr<db::Database> db_;
+  LogGridModel* model_ = nullptr;
+  QTableView* DBGrid1 = nullptr;
+  QGridLayout* panel_ = nullptr;
+  QString query_;
+  qint64 rows_ = 0;
+  std::vector<int> widths_;      // twips, 0 = the grid's own
+  std::vector<int> directions_;  // of the next header click
+  bool widthsReady_ = false;
+  bool applyingWidths_ = false;
+  bool shown_ = false;
+  bool defaultArmed_ = false;
+  bool closed_ = false;
+};

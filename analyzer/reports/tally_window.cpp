@@ -1,0 +1,31 @@
+#include "analyzer/reports/tally_window.h"
+
+#include "analyzer/reports/tally_texts.h"
+
+TallyWindowKeys TallyKeys(TallyReport report) {
+  switch (report) {
+    case TallyReport::Url:
+      return {QStringLiteral("TargetURL3"), QStringLiteral("SWinSize1"), QStringLiteral("SubWidth"),
+              QStringLiteral("SubHeight"), QStringLiteral("ColWidth2")};
+    case TallyReport::ClientUrl:
+      return {QStringLiteral("TargetURL2"), QStringLiteral("SWinSize2"), QStringLiteral("SubWidth2"),
+              QStringLiteral("SubHeight2"), QString()};
+    case TallyReport::UrlTime:
+      return {QStringLiteral("TargetURL4"), QStringLiteral("SWinSize3"), QStringLiteral("SubWidth3"),
+              QStringLiteral("SubHeight3"), QString()};
+  }
+  return {};
+}
+
+QString TallyWindowCaption(TallyReport report) {
+  switch (report) {
+    case TallyReport::Url: return QStringLiteral("URL集計表");
+    case TallyReport::ClientUrl: return QStringLiteral("ｸﾛｽ集計表(ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ×対象URL)");
+    case TallyReport::UrlTime: return QStringLiteral("ｸﾛｽ集計表(対象URL×接続日時)");
+  }
+  return QString();
+}
+
+QString TallyCountText(TallyReport report, qint64 rows) {
+  return report == TallyReport::Url ? UrlTallyCountText(rows) : CrossTallyCountText(rows);
+}

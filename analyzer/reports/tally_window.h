@@ -1,0 +1,18 @@
+#pragma once
+// What the three tally grid windows keep apart: caption, settings keys, count text.
+
+#include "analyzer/reports/tally_run.h"
+
+#include <QString>
+
+struct TallyWindowKeys {
+  QString history;    // section of the specified-URL history
+  QString state;      // "Settings" key of the window state at close
+  QString width, height;  // "Settings" keys of the normal size, in twips
+  QString columnWidths;   // section of stored column widths; empty: never stored
+};
+
+TallyWindowKeys TallyKeys(TallyReport report);
+QString TallyWindowCaption(TallyReport report);
+// The count part of the status label: URLs of the URL tally, rows of a cross tally.
+QString TallyCountText(TallyReport report, qint64 rows);

@@ -1,0 +1,117 @@
+#include "analyzer/reports/frmSyukei.h"
+#include "analyzer/reports/frmSyukeiC.h"
+#include "analyzer/reports/frmSyukeiC2.h"
+#include "analyzer/browse/log_grid_model.h"
+#include "common/settings_store.h"
+#include "tests/analyzer/gui/view_test_host.h"
+
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList row(TallyFrame& t, int r) {
+  QStringList cells;
+  for (int c = 0; c < t.model()->columnCount(); ++c) cells << t.model()->cellText(r, c);
+  return cells;
+}
+
+QStringList captions(TallyFrame& t) {
+  QStringList out;
+  for (int c = 0; c < t.model()->columnCount(); ++c) out << t.model()->headerData(c, Qt::Horizontal).toString();
+  return out;
+}
+
+}  // namespace
+
+TEST(TallyWindows, ListWindowButtonsAskForTheirTallyWithTheRequest) {
+  ViewWorld w;
+  frmDataGrid* f = w.views.openView(ViewAll);
+  ASSERT_TRUE(f);
+  f->cmbTarget0->setCurrentIndex(TargetSpecified);
+  f->cmbTarget1->setEditText(QStringLiteral("*.htm"));
+  for (int b : {0, 1, 3}) f->cmdQ[b]->click();
+  EXPECT_FALSE(f->cmdQ[2]->isEnabled());
+  EXPECT_EQ(w.host.tallyButtons, (QList<int>{0, 1, 3}));
+  EXPECT_EQ(w.state.tallyRequest.targetChoice, TargetSpecified);
+  EXPECT_EQ(w.state.tallyRequest.specifiedUrl, QStringLiteral("*.htm"));
+  EXPECT_EQ(w.state.curViewKind, ViewAll);
+}
+
+TEST(TallyWindows, UrlTallyRunsSortsAndKeepsItsSettings) {
+  ViewWorld w;
+  ASSERT_TRUE(w.views.openView(ViewAll));
+  w.state.curViewKind = ViewAll;
+  w.state.tallyRequest = {0, ViewAll, TargetSpecified, QStringLiteral("*.htm")};
+  {
+    frmSyukei t(w.host, w.state);
+    QAbstractItemModelTester tester(t.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    t.start();
+    EXPECT_EQ(t.windowTitle(), QStringLiteral("URL集計表"));
+    EXPECT_EQ(t.cmbTarget1->currentText(), QStringLiteral("*.htm"));
+    EXPECT_EQ(t.rowCount(), 3);
+    EXPECT_EQ(t.Label1_0->text(), QStringLiteral("全ｱﾄﾞﾚｽ対象　[集計対象URL = 3個]"));
+    EXPECT_EQ(t.lbYobi->text(), QStringLiteral("2003/01/05(日)～2003/01/07(火) ： 3日間"));
+    EXPECT_EQ(captions(t), (QStringList{"対象URL", "ｱｸｾｽ数"}));
+    EXPECT_EQ(row(t, 0), (QStringList{"/Default.htm", "1"}));  // equal counts in URL order
+
+    // The first click on a column sorts it descending, the next ascending; the count stays.
+    t.sortByColumn(0);
+    EXPECT_EQ(row(t, 0).first(), QStringLiteral("/missing.htm"));
+    t.sortByColumn(0);
+    EXPECT_EQ(row(t, 0).first(), QStringLiteral("/Default.htm"));
+    EXPECT_EQ(t.rowCount(), 3);
+
+    // The target "全URL" counts every URL of the view.
+    t.cmbTarget0->setCurrentIndex(TargetAll);
+    emit t.cmbTarget0->activated(TargetAll);
+    EXPECT_FALSE(t.cmbTarget1->isEnabled());
+    t.cmdSh->click();
+    EXPECT_EQ(t.rowCount(), 6);
+    t.grid()->setColumnWidth(0, 150);
+    t.showMaximized();
+    t.reject();
+  }
+  SettingsStore& store = SettingsStore::analyzer();
+  EXPECT_EQ(store.number(QStringLiteral("Settings"), QStringLiteral("SWinSize1")), 2);
+  EXPECT_EQ(store.number(QStringLiteral("Settings"), QStringLiteral("SubWidth")), 4830);  // kept as it was
+  EXPECT_EQ(store.text(QStringLiteral("TargetURL3"), QStringLiteral("URL0")), QStringLiteral("*.htm"));
+  EXPECT_TRUE(store.text(QStringLiteral("TargetURL0"), QStringLiteral("URL0")).isEmpty());  // not the list window's
+  EXPECT_GT(store.number(QStringLiteral("ColWidth2"), QStringLiteral("colw0")), 0);
+}
+
+TEST(TallyWindows, CrossTalliesShowAddressesByUrlAndUrlsByWeekday) {
+  ViewWorld w;
+  ASSERT_TRUE(w.views.openView(ViewAll));
+  w.state.curViewKind = ViewAll;
+  w.state.tallyRequest = {3, ViewAll, TargetAll, QString()};
+  {
+    frmSyukeiC t(w.host, w.state);
+    QAbstractItemModelTester tester(t.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    t.start();
+    EXPECT_EQ(t.Label1_0->text(), QStringLiteral("全ｱﾄﾞﾚｽ対象　[ 6件]"));
+    EXPECT_EQ(captions(t).mid(0, 3), (QStringList{"ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ", "ｱｸｾｽ集計", "/Default.htm"}));
+    EXPECT_EQ(row(t, 0).mid(0, 3), (QStringList{"10.1.2.3", "1", "1"}));
+    EXPECT_EQ(row(t, 1).mid(0, 3), (QStringList{"192.168.1.5", "1", ""}));
+    t.reject();
+  }
+  // Three calendar days: the URL by date tally opens with dates; weekdays are named.
+  w.state.viewSpan.calendarDays = 3;
+  frmSyukeiC2 t(w.host, w.state);
+  QAbstractItemModelTester tester(t.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  t.start();
+  EXPECT_EQ(t.cmbDate->currentText(), QStringLiteral("日別集計"));
+  EXPECT_EQ(captions(t), (QStringList{"対象URL", "ｱｸｾｽ集計", "2003/01/05", "2003/01/06", "2003/01/07"}));
+  t.cmbDate->setCurrentIndex(2);
+  emit t.cmbDate->activated(2);
+  EXPECT_EQ(captions(t), (QStringList{"対象URL", "ｱｸｾｽ集計", "日", "月", "火"}));
+  t.sortByColumn(2);  // the names come back after a sort
+  EXPECT_EQ(captions(t), (QStringList{"対象URL", "ｱｸｾｽ集計", "日", "月", "火"}));
+  EXPECT_EQ(t.Label1_0->text(), QStringLiteral("全ｱﾄﾞﾚｽ対象　[ 6件]"));
+  t.reject();
+}
