@@ -129,6 +129,7 @@ void TallyFrame::start() {
   defaultArmed_ = false;
   cmbTarget1->setToolTip(TargetUrlTip());
   lbYobi->setText(TallyPeriodLabel(state_.viewSpan));
+  lbYobi->setMinimumWidth(lbYobi->fontMetrics().horizontalAdvance(lbYobi->text()) + 16);
 
   const int w = twipsToPixels(double(store.number(QStringLiteral("Settings"), keys_.width)), dpi());
   const int h = twipsToPixels(double(store.number(QStringLiteral("Settings"), keys_.height)), dpi());
@@ -209,13 +210,17 @@ void TallyFrame::GridResize() {
     if (!widthsReady_) {
       widths_.assign(std::size_t(n), 0);
       directions_.assign(std::size_t(n), 0);
+      // The row headings start as wide as their texts (at most 400 pixels); a stored
+      // width, where the window keeps them, wins.
+      for (int i = 0; i < std::min(n, 2); ++i) {
+        DBGrid1->resizeColumnToContents(i);
+        DBGrid1->setColumnWidth(i, std::min(DBGrid1->columnWidth(i), 400));
+      }
       if (!keys_.columnWidths.isEmpty()) {
         const SettingsStore& store = SettingsStore::analyzer();
         for (int i = 0; i < n; ++i)
           widths_[std::size_t(i)] = int(store.number(keys_.columnWidths, QStringLiteral("colw") + QString::number(i)));
       } else {
-        // The row headings as wide as their texts; the widths the grid then has are kept.
-        for (int i = 0; i < std::min(n, 2); ++i) DBGrid1->resizeColumnToContents(i);
         for (int i = 0; i < n; ++i) widths_[std::size_t(i)] = pixelsToTwips(DBGrid1->columnWidth(i), dpi());
       }
       widthsReady_ = true;

@@ -19,6 +19,7 @@
 #include "platform/ui/qt_prompter.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QApplication>
@@ -130,6 +131,15 @@ int main(int argc, char** argv) {
         errors->sortByColumn(c);
   }
   shoot(QStringLiteral("errors-sorted"));
+
+  // The three tally windows over the access error view, each closed again.
+  if (frmDataGrid* errors = currentList(w)) {
+    const std::pair<int, const char*> tallies[] = {{0, "url-tally"}, {3, "client-url-tally"}, {1, "url-date-tally"}};
+    for (const auto& [button, name] : tallies) {
+      onNextModal(QString::fromLatin1(name), cancel);
+      errors->cmdQ[std::size_t(button)]->click();
+    }
+  }
 
   // The 表示 menu with the switch on, and the ｳｨﾝﾄﾞｳ menu's list.
   w.check1()->setChecked(true);
