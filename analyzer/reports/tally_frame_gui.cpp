@@ -298,6 +298,15 @@ bool TallyFrame::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+void TallyFrame::keyPressEvent(QKeyEvent* event) {
+  // ESC asks a running output to stop wherever the focus is; "閉じる" closes the window.
+  if (event->key() == Qt::Key_Escape) {
+    state_.stopRequest = true;
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
 void TallyFrame::saveOnClose() {
   SettingsStore& store = SettingsStore::analyzer();
   // Each step on its own: one that fails does not keep the others from being kept.

@@ -60,6 +60,7 @@ class TallyFrame : public QDialog {
   void showEvent(QShowEvent* event) override;
   void done(int result) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void targetChosen(int index);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,6 +74,12 @@ TEST(TallyWindows, UrlTallyRunsSortsAndKeepsItsSettings) {
     EXPECT_FALSE(t.cmbTarget1->isEnabled());
     t.cmdSh->click();
     EXPECT_EQ(t.rowCount(), 6);
+    // ESC asks a running output to stop; it does not close the window.
+    t.show();
+    t.cmdSh->setFocus();
+    QTest::keyClick(t.cmdSh, Qt::Key_Escape);
+    EXPECT_TRUE(w.state.stopRequest);
+    EXPECT_TRUE(t.isVisible());
     t.grid()->setColumnWidth(0, 150);
     t.showMaximized();
     t.reject();
