@@ -13,6 +13,7 @@
 #include "analyzer/ui/twips.h"
 #include "common/settings_store.h"
 #include "common/show_msg.h"
+#include "platform/ui/qt_frozen_columns.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -93,6 +94,9 @@ TallyFrame::TallyFrame(TallyReport report, MainWindowHost& host, BrowseState& st
   DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
   DBGrid1->verticalHeader()->hide();
   DBGrid1->horizontalHeader()->setSectionsClickable(true);
+
+  // A cross tab may run to thousands of columns: its row headings stay in view.
+  if (report != TallyReport::Url) frozen_ = new ui::FrozenColumns(DBGrid1, 2);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -19,6 +19,7 @@ class QLabel;
 class QPushButton;
 class QTableView;
 class QWidget;
+namespace ui { class FrozenColumns; }
 
 class TallyFrame : public QDialog {
   Q_OBJECT
@@ -77,6 +78,7 @@ class TallyFrame : public QDialog {
   LogGridModel* model_ = nullptr;
   QTableView* DBGrid1 = nullptr;
   QGridLayout* panel_ = nullptr;
+  ui::FrozenColumns* frozen_ = nullptr;  // the row headings of a cross tab
   QString query_;
   qint64 rows_ = 0;
   std::vector<int> widths_;      // twips, 0 = the grid's own

@@ -33,6 +33,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QThread>
 #include <QTimer>
@@ -136,7 +137,15 @@ int main(int argc, char** argv) {
   if (frmDataGrid* errors = currentList(w)) {
     const std::pair<int, const char*> tallies[] = {{0, "url-tally"}, {3, "client-url-tally"}, {1, "url-date-tally"}};
     for (const auto& [button, name] : tallies) {
-      onNextModal(QString::fromLatin1(name), cancel);
+      // The cross tab once more scrolled to its right end: its row headings stay.
+      onNextModal(QString::fromLatin1(name), [button = button](QWidget* tally) {
+        if (button == 3)
+          if (auto* grid = tally->findChild<QTableView*>()) {
+            grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+            shoot(QStringLiteral("client-url-tally-scrolled"));
+          }
+        cancel(tally);
+      });
       errors->cmdQ[std::size_t(button)]->click();
     }
   }

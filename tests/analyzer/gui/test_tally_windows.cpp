@@ -105,6 +105,14 @@ TEST(TallyWindows, CrossTalliesShowAddressesByUrlAndUrlsByWeekday) {
     EXPECT_EQ(captions(t).mid(0, 3), (QStringList{"ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ", "ｱｸｾｽ集計", "/Default.htm"}));
     EXPECT_EQ(row(t, 0).mid(0, 3), (QStringList{"10.1.2.3", "1", "1"}));
     EXPECT_EQ(row(t, 1).mid(0, 3), (QStringList{"192.168.1.5", "1", ""}));
+    // The row headings stay in view: a second view over the same model and selection.
+    QCoreApplication::processEvents();
+    auto* frozen = t.grid()->findChild<QTableView*>(QStringLiteral("frozenColumns"));
+    ASSERT_TRUE(frozen);
+    EXPECT_EQ(frozen->model(), t.grid()->model());
+    EXPECT_EQ(frozen->selectionModel(), t.grid()->selectionModel());
+    EXPECT_FALSE(frozen->isColumnHidden(1));
+    EXPECT_TRUE(frozen->isColumnHidden(2));
     t.reject();
   }
   // Three calendar days: the URL by date tally opens with dates; weekdays are named.
