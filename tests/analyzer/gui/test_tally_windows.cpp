@@ -2,6 +2,7 @@
 #include "analyzer/reports/frmSyukeiC.h"
 #include "analyzer/reports/frmSyukeiC2.h"
 #include "analyzer/browse/log_grid_model.h"
+#include "analyzer/ui/twips.h"
 #include "common/settings_store.h"
 #include "tests/analyzer/gui/view_test_host.h"
 
@@ -129,4 +130,30 @@ TEST(TallyWindows, CrossTalliesShowAddressesByUrlAndUrlsByWeekday) {
   EXPECT_EQ(captions(t), (QStringList{"対象URL", "ｱｸｾｽ集計", "日", "月", "火"}));
   EXPECT_EQ(t.Label1_0->text(), QStringLiteral("全ｱﾄﾞﾚｽ対象　[ 6件]"));
   t.reject();
+}
+
+TEST(TallyWindows, UserWidthsLastUntilTheNextRunAndAMinimizedCloseKeepsTheSize) {
+  ViewWorld w;
+  ASSERT_TRUE(w.views.openView(ViewAll));
+  w.state.curViewKind = ViewAll;
+  w.state.tallyRequest = {0, ViewAll, TargetAll, QString()};
+  SettingsStore& store = SettingsStore::analyzer();
+  store.write(QStringLiteral("ColWidth2"), QStringLiteral("colw0"), qint64(3000));
+  store.write(QStringLiteral("Settings"), QStringLiteral("SubWidth"), qint64(9000));
+  frmSyukei t(w.host, w.state);
+  t.start();
+  t.show();
+  const double dpi = t.logicalDpiX();
+  const int stored = twipsToPixels(3000, dpi);
+  EXPECT_EQ(t.grid()->columnWidth(0), stored);
+  t.grid()->setColumnWidth(0, stored + 77);  // as the user drags it
+  t.sortByColumn(1);
+  EXPECT_EQ(t.grid()->columnWidth(0), stored + 77);
+  t.Jiko();
+  EXPECT_EQ(t.grid()->columnWidth(0), stored);
+
+  t.showMinimized();
+  t.reject();
+  EXPECT_EQ(store.number(QStringLiteral("Settings"), QStringLiteral("SWinSize1")), 1);
+  EXPECT_EQ(store.number(QStringLiteral("Settings"), QStringLiteral("SubWidth")), 9000);
 }
