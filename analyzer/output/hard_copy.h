@@ -13,7 +13,7 @@ class QTableView;
 class QWidget;
 
 // Draws the inner area of `window`, as shown on screen, scaled to fit one page of
-// `printer` and centred on it. False when the printer could not be started.
+// `printer`, centred across its top. False when the printer could not be started.
 bool PrintWindowImage(QWidget& window, QPrinter& printer);
 
 // What the output command needs of a grid window.

@@ -128,8 +128,8 @@ bool PrintWindowImage(QWidget& window, QPrinter& printer) {
   const QRectF area(0, 0, page.width(), page.height());
   QSizeF size = image.deviceIndependentSize();
   size.scale(area.size(), Qt::KeepAspectRatio);
-  const QRectF at(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2,
-                  size.width(), size.height());
+  // Centred across the page and kept at its top, as a printed page is read.
+  const QRectF at(area.x() + (area.width() - size.width()) / 2, area.y(), size.width(), size.height());
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawPixmap(at, image, QRectF(image.rect()));
   return painter.end();
