@@ -1,5 +1,6 @@
 #include "analyzer/output/hard_copy.h"
 
+#include "analyzer/output/common_dialog.h"
 #include "analyzer/output/frmCSV.h"
 #include "analyzer/output/grid_csv.h"
 #include "analyzer/ui/busy_pointer.h"
@@ -138,7 +139,9 @@ bool PrintWindowImage(QWidget& window, QPrinter& printer) {
 bool RunHardCopy(const OutputTarget& t) {
   if (!t.window) return false;
   QPrinter printer(QPrinter::HighResolution);
-  if (!ui::prompter().choosePrinter(printer)) return false;
+  DialogDefaults dialog;
+  dialog.printer = &printer;
+  if (ShowCommonDialog(QStringLiteral("PRINTER"), dialog) != 1) return false;
   NormalForPrint normal(t.window, t.maximizeStep);
   for (;;) {
     bool printed;
