@@ -68,7 +68,9 @@ frmCSV::frmCSV(QString& csvDir, QWidget* parent) : QDialog(parent), csvDir_(csvD
   optionChosen();
 
   connect(Opt[0], &QRadioButton::toggled, this, &frmCSV::optionChosen);
-  connect(Opt[1], &QRadioButton::clicked, this, [this] { cmbFile->setFocus(); });
+  connect(Opt[1], &QRadioButton::toggled, this, [this](bool on) {
+    if (on) cmbFile->setFocus();
+  });
   connect(Cmd[0], &QPushButton::clicked, this, &frmCSV::okClicked);
   connect(Cmd[1], &QPushButton::clicked, this, [this] {
     result_.choice = OutputNothing;

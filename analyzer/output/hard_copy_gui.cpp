@@ -160,7 +160,10 @@ bool RunHardCopy(const OutputTarget& t) {
 
 void RunCsvOutput(const OutputTarget& t, const QString& path, bool heading) {
   if (!t.grid || !t.grid->model()) return;
-  if (t.beforeCsv) t.beforeCsv();
+  if (t.beforeCsv) {
+    ui::BusyPointer wait;
+    t.beforeCsv();
+  }
   const QAbstractItemModel& model = *t.grid->model();
   // The shown columns in the order the grid shows them.
   QList<int> columns;
