@@ -6,6 +6,7 @@
 #include "analyzer/browse/list_texts.h"
 #include "analyzer/browse/url_history.h"
 #include "analyzer/browse/view_query.h"
+#include "analyzer/output/hard_copy.h"
 #include "analyzer/ui/busy_pointer.h"
 #include "analyzer/ui/main_window_host.h"
 #include "analyzer/ui/twips.h"
@@ -76,9 +77,8 @@ frmDataGrid::frmDataGrid(MainWindowHost& host, BrowseState& state, QWidget* pare
   cmdQ[3] = button(QStringLiteral("ｸﾛｽ集計２"), QStringLiteral("ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽと対象URLとのｸﾛｽ集計"), OptPic);
   cmdPrn = button(QStringLiteral("出力"), QStringLiteral("画面印刷 ＆ ﾃｷｽﾄ出力"), OptPic);
   cmdCancel = button(QStringLiteral("閉じる"), QStringLiteral("現在のﾌｫｰﾑを閉じる"), OptPic);
-  // The weekday and hour tally and the output window are not part of this program yet.
+  // The weekday and hour tally is not part of this program yet.
   cmdQ[2]->setEnabled(false);
-  cmdPrn->setEnabled(false);
 
   Label1_1 = new QLabel(QStringLiteral("対象URL："), OptPic);
   cmbTarget0 = new QComboBox(OptPic);
@@ -138,7 +138,7 @@ frmDataGrid::frmDataGrid(MainWindowHost& host, BrowseState& state, QWidget* pare
 
   connect(Check1, &QCheckBox::toggled, this, [this] { GridResize(); });
   for (int i = 0; i < 4; ++i) connect(cmdQ[i], &QPushButton::clicked, this, [this, i] { tallyClicked(i); });
-  connect(cmdPrn, &QPushButton::clicked, this, [this] { tallyClicked(4); });
+  connect(cmdPrn, &QPushButton::clicked, this, &frmDataGrid::output);
   connect(cmdCancel, &QPushButton::clicked, this, [this] {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
       sub->close();
@@ -400,6 +400,21 @@ void frmDataGrid::tallyClicked(int button) {
   t.targetChoice = cmbTarget0->currentIndex();
   t.specifiedUrl = t.targetChoice == TargetSpecified ? cmbTarget1->currentText() : QString();
   if (button == 0 || button == 1 || button == 3) host_.openTallyWindow(button);
+}
+
+void frmDataGrid::output() {
+  tallyClicked(4);
+  OutputTarget t;
+  t.window = this;
+  t.grid = grdDataGrid;
+  t.whiten = {cmdQ[0], cmdQ[1], cmdQ[2], cmdQ[3], cmdPrn, cmdCancel, Frame1, Check1, OptPic};
+  t.lock = {OptPic};
+  t.maximizeStep = true;
+  t.eraseBack = host_.session().prefs.prnBackC != 0;
+  t.csvDir = &host_.session().prefs.csvPath;
+  t.stopRequest = &state_.stopRequest;
+  t.beforeCsv = [this] { model_->completeNow(); };
+  RunOutputCommand(t);
 }
 
 int frmDataGrid::rowsInView() const {

@@ -46,6 +46,8 @@ class frmDataGrid : public QWidget {
   void sortByColumn(int column);
   // Collects every remaining row key now (the "move to last row" of a view opening).
   void completeCount();
+  // "出力": the output choice window, then the hard copy or the CSV file.
+  void output();
 
   qint64 rowCount() const { return rowCount_; }
   int kind() const { return kind_; }

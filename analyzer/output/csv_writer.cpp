@@ -4,6 +4,7 @@
 #include "common/show_msg.h"
 #include "platform/ui/prompter.h"
 
+#include <QAbstractItemModel>
 #include <QElapsedTimer>
 #include <QFileDevice>
 #include <QIODevice>
@@ -88,6 +89,56 @@ QString deviceError(const QIODevice& device) {
 
 }  // namespace
 
+// What the writing loop reads: the field count and names, and rows from the first on.
+class CsvWriter::Rows {
+ public:
+  virtual ~Rows() = default;
+  virtual int fieldCount() = 0;
+  virtual QString fieldName(int i) = 0;
+  virtual qint64 known() = 0;
+  virtual void first() = 0;
+  virtual bool atEnd() = 0;
+  virtual QString text(int i) = 0;
+  virtual void next() = 0;
+};
+
+namespace {
+
+class RecordRows : public CsvWriter::Rows {
+ public:
+  explicit RecordRows(db::RecordSet& rs) : rs_(rs) {}
+  int fieldCount() override { return rs_.fieldCount(); }
+  QString fieldName(int i) override { return rs_.fieldName(i); }
+  qint64 known() override { return rs_.recordCount(); }
+  void first() override {
+    if (!(rs_.bof() && rs_.eof())) rs_.moveFirst();
+  }
+  bool atEnd() override { return rs_.eof(); }
+  QString text(int i) override { return rs_.text(i); }
+  void next() override { rs_.moveNext(); }
+
+ private:
+  db::RecordSet& rs_;
+};
+
+class ModelRows : public CsvWriter::Rows {
+ public:
+  explicit ModelRows(const QAbstractItemModel& m) : m_(m) {}
+  int fieldCount() override { return m_.columnCount(); }
+  QString fieldName(int i) override { return m_.headerData(i, Qt::Horizontal, Qt::DisplayRole).toString(); }
+  qint64 known() override { return m_.rowCount(); }
+  void first() override { row_ = 0; }
+  bool atEnd() override { return row_ >= m_.rowCount(); }
+  QString text(int i) override { return m_.data(m_.index(row_, i), Qt::DisplayRole).toString(); }
+  void next() override { ++row_; }
+
+ private:
+  const QAbstractItemModel& m_;
+  int row_ = 0;
+};
+
+}  // namespace
+
 CsvWriter::CsvWriter(CsvOptions options) : options_(std::move(options)) {}
 
 CsvEnd CsvWriter::write(db::RecordSet& rs, QIODevice& device) {
@@ -96,6 +147,16 @@ CsvEnd CsvWriter::write(db::RecordSet& rs, QIODevice& device) {
 }
 
 CsvEnd CsvWriter::write(db::RecordSet& rs, QIODevice& device, CsvObserver& observer) {
+  RecordRows rows(rs);
+  return writeRows(rows, device, observer);
+}
+
+CsvEnd CsvWriter::write(const QAbstractItemModel& model, QIODevice& device, CsvObserver& observer) {
+  ModelRows rows(model);
+  return writeRows(rows, device, observer);
+}
+
+CsvEnd CsvWriter::writeRows(Rows& rs, QIODevice& device, CsvObserver& observer) {
   rows_ = 0;
   error_.clear();
   if (!device.isOpen() || !device.isWritable()) {
@@ -125,27 +186,25 @@ CsvEnd CsvWriter::write(db::RecordSet& rs, QIODevice& device, CsvObserver& obser
     }
     QElapsedTimer clock;
     clock.start();
-    observer.setProgress(0, rs.recordCount());
-    if (!(rs.bof() && rs.eof())) {
-      for (rs.moveFirst(); !rs.eof();) {
-        for (qsizetype i = 0; i < columns.size(); ++i) sink.field(rs.text(columns[i]), i == 0);
-        sink.endLine();
-        ++rows_;
-        rs.moveNext();
-        if (clock.elapsed() >= kEventInterval) {
-          clock.restart();
-          observer.setProgress(rows_, rs.recordCount());
-          observer.letEventsRun();
+    observer.setProgress(0, rs.known());
+    for (rs.first(); !rs.atEnd();) {
+      for (qsizetype i = 0; i < columns.size(); ++i) sink.field(rs.text(columns[i]), i == 0);
+      sink.endLine();
+      ++rows_;
+      rs.next();
+      if (clock.elapsed() >= kEventInterval) {
+        clock.restart();
+        observer.setProgress(rows_, rs.known());
+        observer.letEventsRun();
+      }
+      if (!rs.atEnd() && observer.stopRequested()) {
+        sink.flush();  // what was written stays in the file whatever the answer
+        if (ShowMsg(QStringLiteral("確認"), QStringLiteral("出力を中止しますか？"), 24) == ui::ButtonYes) {
+          end = CsvEnd::Stopped;
+          break;
         }
-        if (!rs.eof() && observer.stopRequested()) {
-          sink.flush();  // what was written stays in the file whatever the answer
-          if (ShowMsg(QStringLiteral("確認"), QStringLiteral("出力を中止しますか？"), 24) == ui::ButtonYes) {
-            end = CsvEnd::Stopped;
-            break;
-          }
-          observer.stopDeclined();
-          clock.restart();
-        }
+        observer.stopDeclined();
+        clock.restart();
       }
     }
     sink.flush();
@@ -161,6 +220,6 @@ CsvEnd CsvWriter::write(db::RecordSet& rs, QIODevice& device, CsvObserver& obser
     error_ = deviceError(device);
     return CsvEnd::Failed;
   }
-  observer.setProgress(rows_, rs.recordCount());
+  observer.setProgress(rows_, rs.known());
   return end;
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+class QAbstractItemModel;
 class QIODevice;
 
 enum class CsvEncoding { Utf8, Cp932 };
@@ -52,11 +53,19 @@ class CsvWriter {
   // through, the engine's for a row that could not be read).
   CsvEnd write(db::RecordSet& rs, QIODevice& device, CsvObserver& observer);
   CsvEnd write(db::RecordSet& rs, QIODevice& device);
+  // The same for the rows of a table model, with the texts it gives for display:
+  // `columns` are model columns, and the heading captions default to its header texts.
+  // The model is read by row number, so a view painting it meanwhile does no harm.
+  CsvEnd write(const QAbstractItemModel& model, QIODevice& device, CsvObserver& observer);
 
   qint64 rowsWritten() const { return rows_; }
   QString errorString() const { return error_; }
 
+  class Rows;  // the rows being written: a record set or a model
+
  private:
+  CsvEnd writeRows(Rows& rows, QIODevice& device, CsvObserver& observer);
+
   CsvOptions options_;
   qint64 rows_ = 0;
   QString error_;

@@ -4,6 +4,7 @@
 #include "analyzer/browse/log_grid_model.h"
 #include "analyzer/browse/url_history.h"
 #include "analyzer/browse/view_query.h"
+#include "analyzer/output/hard_copy.h"
 #include "analyzer/reports/tally_query.h"
 #include "analyzer/reports/tally_texts.h"
 #include "analyzer/store/guarded_step.h"
@@ -69,8 +70,6 @@ TallyFrame::TallyFrame(TallyReport report, MainWindowHost& host, BrowseState& st
   cmbTarget1->setInsertPolicy(QComboBox::NoInsert);
   cmbTarget1->setMinimumWidth(200);
   cmdCancel = button(QStringLiteral("閉じる"), QStringLiteral("現在のﾌｫｰﾑを閉じる"), Picture1);
-  // The output window comes with the output commands; until then the button stays off.
-  cmdPrn->setEnabled(false);
 
   panel_->addWidget(lbYobi, 0, 0, 1, 2);
   panel_->addWidget(Label1_0, 0, 2, 1, 4);
@@ -108,6 +107,7 @@ TallyFrame::TallyFrame(TallyReport report, MainWindowHost& host, BrowseState& st
   connect(cmbTarget1, &QComboBox::activated, this, [this] { defaultArmed_ = true; });
   connect(cmdSh, &QPushButton::clicked, this, &TallyFrame::Jiko);
   connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(cmdPrn, &QPushButton::clicked, this, &TallyFrame::output);
   connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TallyFrame::sortByColumn);
   connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionResized, this, &TallyFrame::columnResized);
   for (QWidget* w : std::initializer_list<QWidget*>{cmbTarget0, cmbTarget1, DBGrid1}) w->installEventFilter(this);
@@ -261,6 +261,19 @@ void TallyFrame::sortByColumn(int column) {
   header->setSortIndicator(column, clause.endsWith(QStringLiteral("desc")) ? Qt::DescendingOrder : Qt::AscendingOrder);
   header->setSortIndicatorShown(true);
   GridResize();
+}
+
+void TallyFrame::output() {
+  OutputTarget t;
+  t.window = this;
+  t.grid = DBGrid1;
+  t.whiten = {Picture1, cmdSh, cmdPrn, cmdCancel};
+  t.lock = {Picture1};
+  t.eraseBack = host_.session().prefs.prnBackC != 0;
+  t.csvDir = &host_.session().prefs.csvPath;
+  t.stopRequest = &state_.stopRequest;
+  t.beforeCsv = [this] { model_->completeNow(); };
+  RunOutputCommand(t);
 }
 
 QStringList TallyFrame::urlHistory() const {

@@ -34,6 +34,8 @@ class TallyFrame : public QDialog {
   void GridResize();
   void cmbChk(const QString& entry);
   void sortByColumn(int column);
+  // "出力": the output choice, then the hard copy or the CSV of every column.
+  void output();
 
   TallyReport report() const { return report_; }
   QString query() const { return query_; }

@@ -5,11 +5,14 @@
 //   tavrin-pictures OUT_FOLDER LOG_FILE
 //
 // It imports LOG_FILE into a main window at its first-start size, then opens views,
-// arranges them, opens the period window, the input box, a message box, the file
-// dialogs and the progress window, and saves the whole screen after each step as
-// OUT_FOLDER/NN-name.png. Every dialog is answered by the program itself.
+// arranges them, opens the output choice window and the printer dialog, prints a hard
+// copy to OUT_FOLDER/hard-copy.pdf, opens the period window, the input box, a message
+// box, the file dialogs and the progress window, and saves the whole screen after each
+// step as OUT_FOLDER/NN-name.png. Every dialog is answered by the program itself.
 
 #include "analyzer/browse/frmDataGrid.h"
+#include "analyzer/output/frmCSV.h"
+#include "analyzer/output/hard_copy.h"
 #include "analyzer/shell/PrgFrm.h"
 #include "analyzer/shell/frmMain.h"
 #include "analyzer/shell/startup.h"
@@ -22,16 +25,21 @@
 #include <QPushButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
@@ -148,6 +156,46 @@ int main(int argc, char** argv) {
       });
       errors->cmdQ[std::size_t(button)]->click();
     }
+  }
+
+  // "出力": the choice window with the CSV choice and a name, then the printer dialog,
+  // then the hard copy of the maximized list window printed to a PDF file.
+  if (frmDataGrid* errors = currentList(w)) {
+    auto* opener = new QTimer;
+    opener->setInterval(100);
+    QObject::connect(opener, &QTimer::timeout, [opener] {
+      auto* c = qobject_cast<frmCSV*>(QApplication::activeModalWidget());
+      if (!c || !c->isVisible()) return;
+      opener->stop();
+      opener->deleteLater();
+      c->Opt[1]->click();
+      c->cmbFile->setEditText(QStringLiteral("report.csv"));
+      shoot(QStringLiteral("output-choice"));
+      c->reject();
+    });
+    opener->start();
+    errors->cmdPrn->click();
+    settle(300);
+
+    onNextModal(QStringLiteral("printer-dialog"), cancel);
+    OutputTarget t;
+    t.window = errors;
+    t.maximizeStep = true;
+    RunHardCopy(t);
+
+    // The same hard copy with "print to file" chosen, white backgrounds and all.
+    struct PdfChosen : ui::QtPrompter {
+      bool choosePrinter(QPrinter& p) override {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(g_out + QStringLiteral("/hard-copy.pdf"));
+        return true;
+      }
+    } pdf;
+    ui::Prompter* screen = ui::installPrompter(&pdf);
+    t.whiten = {errors->Frame1, errors->Check1, errors->cmdPrn, errors->cmdCancel};
+    RunHardCopy(t);
+    ui::installPrompter(screen);
+    std::printf("%s\n", qPrintable(g_out + QStringLiteral("/hard-copy.pdf")));
   }
 
   // The 表示 menu with the switch on, and the ｳｨﾝﾄﾞｳ menu's list.

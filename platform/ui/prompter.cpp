@@ -24,6 +24,8 @@ Prompter* current = &refusing;
 
 }  // namespace
 
+bool Prompter::choosePrinter(QPrinter&) { return false; }
+
 int Prompter::runError(const QString& title, const RunFailure& failure) {
   return message(title, failure.text(), 32);
 }

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <optional>
 
+class QPrinter;
+
 namespace ui {
 
 // Buttons as numbered by the message box routine.
@@ -54,6 +56,9 @@ class Prompter {
                                        const QString& defaultText) = 0;
   virtual FileDialogResult openFiles(const FileDialogRequest& request) = 0;
   virtual FileDialogResult saveFile(const FileDialogRequest& request) = 0;
+  // The printer dialog: the chosen printer and its settings go into `printer`; false
+  // when cancelled. Refused unless a prompter shows it.
+  virtual bool choosePrinter(QPrinter& printer);
 };
 
 // The installed prompter. Without one, every question is refused (Cancel / nullopt),

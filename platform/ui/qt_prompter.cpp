@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTreeView>
@@ -247,6 +249,11 @@ FileDialogResult QtPrompter::saveFile(const FileDialogRequest& request) {
   dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
   const bool ok = dlg.exec() == QDialog::Accepted;
   return finish(dlg, filters, ok);
+}
+
+bool QtPrompter::choosePrinter(QPrinter& printer) {
+  QPrintDialog dlg(&printer, owner());
+  return dlg.exec() == QDialog::Accepted;
 }
 
 }  // namespace ui

@@ -15,6 +15,7 @@ class QtPrompter : public Prompter {
                                const QString& defaultText) override;
   FileDialogResult openFiles(const FileDialogRequest& request) override;
   FileDialogResult saveFile(const FileDialogRequest& request) override;
+  bool choosePrinter(QPrinter& printer) override;
 };
 
 // "desc|pattern|desc|pattern" → the name filters of a file dialog ("desc (pattern)").

@@ -8,6 +8,7 @@ const char* kindName(ScriptedPrompter::Kind k) {
     case ScriptedPrompter::Kind::Input: return "input box";
     case ScriptedPrompter::Kind::OpenFiles: return "open dialog";
     case ScriptedPrompter::Kind::SaveFile: return "save dialog";
+    case ScriptedPrompter::Kind::Printer: return "printer dialog";
   }
   return "?";
 }
@@ -21,25 +22,31 @@ ScriptedPrompter::~ScriptedPrompter() {
 }
 
 ScriptedPrompter& ScriptedPrompter::expectMessage(const QString& title, int answer, int style) {
-  Expected e{Kind::Message, title, style, answer, std::nullopt, {}};
+  Expected e{Kind::Message, title, style, answer, std::nullopt, {}, {}};
   expected_.push_back(e);
   return *this;
 }
 
 ScriptedPrompter& ScriptedPrompter::expectInput(const QString& title, std::optional<QString> answer) {
-  Expected e{Kind::Input, title, -1, 0, std::move(answer), {}};
+  Expected e{Kind::Input, title, -1, 0, std::move(answer), {}, {}};
   expected_.push_back(e);
   return *this;
 }
 
 ScriptedPrompter& ScriptedPrompter::expectOpenFiles(FileDialogResult answer) {
-  Expected e{Kind::OpenFiles, QString(), -1, 0, std::nullopt, std::move(answer)};
+  Expected e{Kind::OpenFiles, QString(), -1, 0, std::nullopt, std::move(answer), {}};
   expected_.push_back(e);
   return *this;
 }
 
 ScriptedPrompter& ScriptedPrompter::expectSaveFile(FileDialogResult answer) {
-  Expected e{Kind::SaveFile, QString(), -1, 0, std::nullopt, std::move(answer)};
+  Expected e{Kind::SaveFile, QString(), -1, 0, std::nullopt, std::move(answer), {}};
+  expected_.push_back(e);
+  return *this;
+}
+
+ScriptedPrompter& ScriptedPrompter::expectPrinter(bool accept, std::function<void(QPrinter&)> setup) {
+  Expected e{Kind::Printer, QString(), -1, accept ? ButtonOk : ButtonCancel, std::nullopt, {}, std::move(setup)};
   expected_.push_back(e);
   return *this;
 }
@@ -97,6 +104,15 @@ FileDialogResult ScriptedPrompter::saveFile(const FileDialogRequest& request) {
   Expected e;
   if (!take(Kind::SaveFile, QString(), -1, e)) return {};
   return e.files;
+}
+
+bool ScriptedPrompter::choosePrinter(QPrinter& printer) {
+  asked_.append({Kind::Printer, QString(), QString(), 0, QString(), {}, {}});
+  Expected e;
+  if (!take(Kind::Printer, QString(), -1, e)) return false;
+  if (e.button != ButtonOk) return false;
+  if (e.printerSetup) e.printerSetup(printer);
+  return true;
 }
 
 }  // namespace ui

@@ -13,7 +13,7 @@ namespace ui {
 
 class ScriptedPrompter : public Prompter {
  public:
-  enum class Kind { Message, Input, OpenFiles, SaveFile };
+  enum class Kind { Message, Input, OpenFiles, SaveFile, Printer };
 
   struct Asked {
     Kind kind;
@@ -35,6 +35,9 @@ class ScriptedPrompter : public Prompter {
   ScriptedPrompter& expectInput(const QString& title, std::optional<QString> answer);
   ScriptedPrompter& expectOpenFiles(FileDialogResult answer);
   ScriptedPrompter& expectSaveFile(FileDialogResult answer);
+  // The printer dialog: `setup` stands for the user's choices (a printer, a file to print
+  // to); `accept` false cancels.
+  ScriptedPrompter& expectPrinter(bool accept, std::function<void(QPrinter&)> setup = {});
 
   const QList<Asked>& asked() const { return asked_; }
   bool allAnswered() const { return expected_.empty(); }
@@ -48,6 +51,7 @@ class ScriptedPrompter : public Prompter {
                                const QString& defaultText) override;
   FileDialogResult openFiles(const FileDialogRequest& request) override;
   FileDialogResult saveFile(const FileDialogRequest& request) override;
+  bool choosePrinter(QPrinter& printer) override;
 
  private:
   struct Expected {
@@ -57,6 +61,7 @@ class ScriptedPrompter : public Prompter {
     int button = 0;
     std::optional<QString> text;
     FileDialogResult files;
+    std::function<void(QPrinter&)> printerSetup;
   };
   bool take(Kind kind, const QString& title, int style, Expected& out);
 

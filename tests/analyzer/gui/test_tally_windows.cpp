@@ -2,12 +2,15 @@
 #include "analyzer/reports/frmSyukeiC.h"
 #include "analyzer/reports/frmSyukeiC2.h"
 #include "analyzer/browse/log_grid_model.h"
+#include "analyzer/output/hard_copy.h"
+#include "common/cp932.h"
 #include "analyzer/ui/twips.h"
 #include "common/settings_store.h"
 #include "tests/analyzer/gui/view_test_host.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -129,6 +132,17 @@ TEST(TallyWindows, CrossTalliesShowAddressesByUrlAndUrlsByWeekday) {
   t.sortByColumn(2);  // the names come back after a sort
   EXPECT_EQ(captions(t), (QStringList{"対象URL", "ｱｸｾｽ集計", "日", "月", "火"}));
   EXPECT_EQ(t.Label1_0->text(), QStringLiteral("全ｱﾄﾞﾚｽ対象　[ 6件]"));
+
+  // The CSV of the window carries the weekday names in its heading line.
+  OutputTarget target;
+  target.window = &t;
+  target.grid = t.grid();
+  const QString path = w.env.path("weekdays.csv");
+  w.env.prompter().expectMessage(QStringLiteral("出力完了"), ui::ButtonNo, 24);
+  RunCsvOutput(target, path, true);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readLine().startsWith(cp932::encode(QStringLiteral("対象URL,ｱｸｾｽ集計,日,月,火\r\n"))));
   t.reject();
 }
 

@@ -1,0 +1,78 @@
+#include "analyzer/output/grid_csv.h"
+
+#include "common/file_checks.h"
+#include "common/show_msg.h"
+#include "platform/ui/prompter.h"
+
+#include <QAbstractItemModel>
+#include <QFile>
+
+namespace {
+
+class BusyScope {
+ public:
+  explicit BusyScope(const std::function<void(bool)>& busy) : busy_(busy) { set(true); }
+  ~BusyScope() { release(); }
+  void release() {
+    if (on_) set(false);
+  }
+
+ private:
+  void set(bool on) {
+    on_ = on;
+    if (busy_) busy_(on);
+  }
+  const std::function<void(bool)>& busy_;
+  bool on_ = false;
+};
+
+}  // namespace
+
+GridCsvResult WriteGridCsv(const QAbstractItemModel& model, const QList<int>& columns, const QString& path,
+                           bool heading, const GridCsvHooks& hooks) {
+  GridCsvResult result;
+  if (model.rowCount() == 0) {
+    ShowMsg(QStringLiteral("出力不可"), QStringLiteral("ﾃﾞｰﾀが１件もありません。"), 40);
+    result.end = GridCsvEnd::NoRows;
+    return result;
+  }
+  {
+    BusyScope wait(hooks.busy);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      result.error = path + QStringLiteral(" を作成できません。(") + file.errorString() + u')';
+      return result;
+    }
+    CsvOptions options;
+    options.encoding = CsvEncoding::Cp932;
+    options.heading = heading;
+    options.columns = columns;
+    CsvWriter writer(options);
+    CsvObserver quiet;
+    const CsvEnd end = writer.write(model, file, hooks.observer ? *hooks.observer : quiet);
+    result.rows = writer.rowsWritten();
+    if (end == CsvEnd::Failed) {
+      result.error = writer.errorString();
+      return result;
+    }
+    file.close();
+    result.end = end == CsvEnd::Stopped ? GridCsvEnd::Stopped : GridCsvEnd::Written;
+  }
+  if (ShowMsg(QStringLiteral("出力完了"), path + QStringLiteral(" へ書出しました。\r\nファイルを開きますか？"), 24) ==
+      ui::ButtonYes) {
+    if (!FileExists(path))
+      ShowMsg(QStringLiteral("ｴﾗｰ"), path + QStringLiteral("が見つかりません。"), 10);
+    else if (hooks.open && !hooks.open(path))
+      ShowMsg(QStringLiteral("ｴﾗｰ"), path + QStringLiteral(" を開くプログラムを起動できません。"), 10);
+  }
+  return result;
+}
+
+GridCsvResult RunGridCsv(const QAbstractItemModel& model, const QList<int>& columns, const QString& path,
+                         bool heading, const GridCsvHooks& hooks) {
+  for (;;) {
+    GridCsvResult r = WriteGridCsv(model, columns, path, heading, hooks);
+    if (r.end != GridCsvEnd::Failed) return r;
+    if (RunErrReport(r.error) != ErrRetry) return r;
+  }
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The hard copy of a window and the output command that every grid window runs from
+// its "出力" button: the choice window, then the hard copy or the CSV file.
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class QAbstractItemModel;
+class QPrinter;
+class QTableView;
+class QWidget;
+
+// Draws the inner area of `window`, as shown on screen, scaled to fit one page of
+// `printer`, centred across its top. False when the printer could not be started.
+bool PrintWindowImage(QWidget& window, QPrinter& printer);
+
+// What the output command needs of a grid window.
+struct OutputTarget {
+  QWidget* window = nullptr;    // the grid window; its inner area is the hard copy
+  QTableView* grid = nullptr;   // its grid: the model and the shown columns of the CSV
+  // Controls given white backgrounds while printing (the window itself is always).
+  QList<QWidget*> whiten;
+  // Controls locked while the CSV is written, so the rows stay put until the end.
+  QList<QWidget*> lock;
+  bool maximizeStep = false;    // print a maximized window at normal size, then maximize again
+  bool eraseBack = true;        // EraseBackOnPrint
+  QString* csvDir = nullptr;    // CsvDir, updated by "参照"
+  bool* stopRequest = nullptr;  // StopRequest, set by ESC in the window
+  std::function<void()> beforeCsv;  // e.g. collect every row of a result still loading
+};
+
+// The hard copy step: the printer dialog, then the window printed. Failures go to the
+// run-time error report (retry prints again). Returns whether a page was printed.
+bool RunHardCopy(const OutputTarget& target);
+
+// The CSV step on the grid's model and shown columns, with ESC, the busy pointer and the
+// desktop opening the file.
+void RunCsvOutput(const OutputTarget& target, const QString& path, bool heading);
+
+// The whole "出力" command: the choice window modally, then the chosen output.
+void RunOutputCommand(const OutputTarget& target);
+
+// Opens a file with the desktop's program for it; tests replace it so nothing is opened.
+using DesktopOpener = std::function<bool(const QString& path)>;
+DesktopOpener setDesktopOpener(DesktopOpener opener);  // returns the one it replaces
