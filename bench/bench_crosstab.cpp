@@ -13,6 +13,7 @@
 //   crosstab_ratio           crosstab_s / sqlite_client_url_s
 //   crosstab_peak_bytes      the growth of peak memory (VmHWM) during the cross tab
 //   crosstab_bytes_per_cell  (crosstab_peak_bytes - 32 MiB) / cells
+//   crosstab_one_pass_s      the same cross tab read in one pass (one core)
 //   crosstab_grouped_s       the same cross tab computed from SQLite's grouped query (a cell
 //                            expression the engine cannot count itself), for comparison
 //   day_crosstab_s           URL x date ("Short Date" buckets) through the engine
@@ -22,6 +23,7 @@
 //                            and through the engine (a dynaset, as the tally window opens it)
 
 #include "platform/db/engine.h"
+#include "platform/db/sqlite_util.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,6 +38,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -204,7 +207,11 @@ int main(int argc, char** argv) {
   // Warm the file cache so that neither side pays for the first read.
   sqliteRun(lite, "SELECT count(ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ), count(対象URL), count(接続日時) FROM WWW");
 
-  const auto [clientUrlS, cells] = sqliteRun(lite, "SELECT ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ, 対象URL, COUNT(*) FROM WWW GROUP BY 1, 2");
+  // BENCH_ENGINE_ONLY leaves SQLite's slow grouping out (for profiling the engine).
+  const bool engineOnly = qEnvironmentVariableIsSet("BENCH_ENGINE_ONLY");
+  const auto [clientUrlS, cells] =
+      engineOnly ? std::pair<double, long long>{1.0, 0}
+                 : sqliteRun(lite, "SELECT ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ, 対象URL, COUNT(*) FROM WWW GROUP BY 1, 2");
   put("sqlite_client_url_s", clientUrlS);
   putInt("cells", cells);
 
@@ -229,6 +236,16 @@ int main(int argc, char** argv) {
     putInt("crosstab_peak_bytes", peak * 1024LL);
     put("crosstab_bytes_per_cell", cells ? (peak * 1024.0 - 32.0 * 1048576.0) / double(cells) : 0.0);
   }
+  {
+    // The same in one pass, without the second half counted on another core.
+    db::detail::setCrossTabSplitRows(std::numeric_limits<std::int64_t>::max());
+    QElapsedTimer t;
+    t.start();
+    auto rs = db->openRecordSet(clientUrl, db::RecordSetKind::Dynaset);
+    firstScreen(*rs, sink);
+    put("crosstab_one_pass_s", t.nsecsElapsed() / 1e9);
+    db::detail::setCrossTabSplitRows(200000);
+  }
   if (!qEnvironmentVariableIsSet("BENCH_SKIP_GROUPED")) {
     QString grouped = clientUrl;
     grouped.replace(QStringLiteral("TRANSFORM COUNT(接続日時) AS"), QStringLiteral("TRANSFORM COUNT(接続日時) + 0 AS"));
@@ -240,8 +257,9 @@ int main(int argc, char** argv) {
   }
 
   {
-    const auto [dayS, dayCells] = sqliteRun(
-        lite, "SELECT 対象URL, strftime('%Y/%m/%d', 接続日時), COUNT(*) FROM WWW GROUP BY 1, 2");
+    const auto [dayS, dayCells] =
+        engineOnly ? std::pair<double, long long>{1.0, 0}
+                   : sqliteRun(lite, "SELECT 対象URL, strftime('%Y/%m/%d', 接続日時), COUNT(*) FROM WWW GROUP BY 1, 2");
     put("sqlite_url_day_s", dayS);
     QElapsedTimer t;
     t.start();

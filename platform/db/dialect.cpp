@@ -418,7 +418,7 @@ std::optional<std::pair<CrossTab::Bucket, int>> dateBucket(const QVector<Tok>& t
 // other row headings are its group keys; leaves it empty otherwise.
 void planScan(const QVector<Tok>& t, CrossTab& ct, Range cell, const QStringList& items,
               const QVector<std::optional<Range>>& countArgs, const QStringList& keys, Range pivot,
-              const QString& source, const QString& condition) {
+              const QString& source, const QString& condition, bool oneTable) {
   QStringList columns = keys;
   const auto bucket = dateBucket(t, pivot);
   if (bucket) {
@@ -464,6 +464,13 @@ void planScan(const QVector<Tok>& t, CrossTab& ct, Range cell, const QStringList
   }
   ct.scanSql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + source +
                (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition);
+  if (oneTable) {
+    ct.scanRangeSql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + source +
+                      QStringLiteral(" WHERE ") +
+                      (condition.isEmpty() ? QString() : QStringLiteral("(") + condition + QStringLiteral(") AND ")) +
+                      QStringLiteral("rowid BETWEEN ?1 AND ?2");
+    ct.rowRangeSql = QStringLiteral("SELECT min(rowid), max(rowid) FROM ") + source;
+  }
   ct.countColumns = int(columns.size()) - firstCount;
   ct.itemSource = sources;
   ct.cellCountColumn = cellColumn;
@@ -554,7 +561,11 @@ Translation crossTab(const QVector<Tok>& t, int end) {
     else sqlOrder = render(t, afterPair(t, order, end), pivot).trimmed() + QStringLiteral(", ") + sqlOrder;
     keyOrder = byItems;
   }
-  if (keyOrder) planScan(t, ct, Range{1, aggEnd}, items, countArgs, keys, Range{pivot + 1, end}, source, condition);
+  const int sourceTok = nextSolid(t, from + 1, fromEnd);
+  const bool oneTable = sourceTok < fromEnd && (t[sourceTok].type == T::Word || t[sourceTok].type == T::Bracket) &&
+                        nextSolid(t, sourceTok + 1, fromEnd) == fromEnd;
+  if (keyOrder)
+    planScan(t, ct, Range{1, aggEnd}, items, countArgs, keys, Range{pivot + 1, end}, source, condition, oneTable);
 
   // "+" keeps the planner from walking an index in key order and reading every row
   // through it; one pass over the table and a sort is several times faster.

@@ -35,6 +35,10 @@ struct CrossTab {
   // group keys, the pivot (for a date bucket: the date-time it is taken from), then
   // every counted argument (`countColumns` of them).
   QString scanSql;
+  // For a source that is one table: the scan over the rowids ?1 to ?2, and the query of
+  // the table's smallest and largest rowid, so that a large table is read in parts.
+  QString scanRangeSql;
+  QString rowRangeSql;
   int countColumns = 0;
   // Per row-heading column: Key items give the group key they show, Count items the scan
   // column they count (-1 for COUNT(*)).

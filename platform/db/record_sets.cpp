@@ -13,7 +13,11 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <exception>
+#include <limits>
+#include <thread>
 #include <cstring>
 #include <map>
 #include <string>
@@ -266,6 +270,7 @@ class Interner {
     }
   }
   std::size_t size() const { return entries_.size(); }
+  std::string_view key(std::uint32_t id) const { return entries_[id].key; }
 
  private:
   struct Entry {
@@ -321,7 +326,7 @@ class Interner {
 // in the low half, open addressing. A cell holds at most 2^32 - 1 rows.
 class RowCells {
  public:
-  void add(std::uint32_t pivot, bool counted) {
+  void add(std::uint32_t pivot, std::uint32_t counted) {
     if ((size_ + 1) * 4 > slots_.size() * 3) grow();
     const std::uint64_t tag = std::uint64_t(pivot + 1) << 32;
     const std::size_t mask = slots_.size() - 1;
@@ -426,29 +431,94 @@ std::optional<DateParts> storedDateParts(const char* p, int n) {
   return d;
 }
 
-// Counts a cross tab of the common shape (dialect::CrossTab::scanSql) in one pass over
-// its rows: every row heading and pivot value is interned, and each row heading keeps a
-// small table of its non-empty cells. Nothing is sorted until the pass is over.
-std::unique_ptr<RecordSet> scanCrossTab(const ConnectionPtr& conn, const dialect::CrossTab& ct, const QString& source,
-                                        RecordSetKind kind) {
-  const QString context = QStringLiteral("クロス集計を実行できません");
-  Stmt stmt = prepare(conn->db, ct.scanSql, context);
-  sqlite3_stmt* s = stmt.get();
-  const int keys = ct.keyCount;
-  const int pivotCol = keys;
-  const int items = ct.itemNames.size();
-  const int firstCount = keys + 1;
-  const int counts = ct.countColumns;
-  using Bucket = dialect::CrossTab::Bucket;
-
-  Stmt pivotStmt;  // the bucket of a value that is not a stored date-time
-  if (ct.bucket != Bucket::None) pivotStmt = prepare(conn->db, ct.pivotSql, context);
-
+// What one pass over (part of) the rows found: row headings and pivot values by id, the
+// cells of every row heading and its totals.
+struct Tally {
   Interner rowIds, pivotIds;
   std::vector<QVector<QVariant>> rowKeys;
   std::vector<RowCells> cells;
-  std::vector<std::int64_t> totals;  // per row heading, per counted column
+  std::vector<std::int64_t> totals;  // per row heading: rows, then each counted column
   std::vector<QVariant> pivotValues;
+
+  // Adds what `other` counted: its row headings and pivot values are looked up by their
+  // bytes, its cells and totals added.
+  void merge(Tally& other, int counts) {
+    std::vector<std::uint32_t> pivotOf(other.pivotValues.size());
+    for (std::size_t p = 0; p < pivotOf.size(); ++p) {
+      bool added = false;
+      pivotOf[p] = pivotIds.intern(other.pivotIds.key(std::uint32_t(p)), &added);
+      if (added) {
+        if (pivotIds.size() > std::size_t(kMaxCrossTabColumns)) tooManyColumns();
+        pivotValues.push_back(other.pivotValues[p]);
+      }
+    }
+    const std::size_t width = std::size_t(counts) + 1;
+    for (std::size_t r = 0; r < other.rowKeys.size(); ++r) {
+      bool added = false;
+      const std::uint32_t row = rowIds.intern(other.rowIds.key(std::uint32_t(r)), &added);
+      if (added) {
+        rowKeys.push_back(std::move(other.rowKeys[r]));
+        cells.emplace_back();
+        totals.resize(totals.size() + width);
+      }
+      for (std::size_t k = 0; k < width; ++k) totals[row * width + k] += other.totals[r * width + k];
+      other.cells[r].drain([&](std::uint32_t pivot, std::uint32_t count) { cells[row].add(pivotOf[pivot], count); });
+    }
+  }
+};
+
+// Tables with fewer rows are counted in one pass.
+std::atomic<std::int64_t> splitRows{200000};
+
+// Where a large table is cut in two for counting: the last rowid of the first half.
+// nullopt when the rows are read in one pass: a small table, one core, a source that is
+// not one table, a database without a file, or an open transaction (a second connection
+// would not see its changes).
+std::optional<std::int64_t> splitPoint(const ConnectionPtr& conn, const dialect::CrossTab& ct) {
+  if (ct.scanRangeSql.isEmpty() || std::thread::hardware_concurrency() < 2 || !sqlite3_get_autocommit(conn->db))
+    return std::nullopt;
+  const char* file = sqlite3_db_filename(conn->db, "main");
+  if (!file || !*file) return std::nullopt;
+  sqlite3_stmt* raw = nullptr;
+  const QByteArray sql = ct.rowRangeSql.toUtf8();
+  if (sqlite3_prepare_v2(conn->db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(raw);
+    return std::nullopt;  // a view or a table without rowids: one pass
+  }
+  Stmt range(raw);
+  if (sqlite3_step(raw) != SQLITE_ROW || sqlite3_column_type(raw, 0) != SQLITE_INTEGER) return std::nullopt;
+  const std::int64_t lo = sqlite3_column_int64(raw, 0), hi = sqlite3_column_int64(raw, 1);
+  if (hi / 2 - lo / 2 < splitRows / 2) return std::nullopt;
+  return lo + (hi / 2 - lo / 2);
+}
+
+// A read-only connection of its own to the file of `conn`.
+ConnectionPtr openReader(const ConnectionPtr& conn) {
+  const char* file = sqlite3_db_filename(conn->db, "main");
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(file, &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  auto c = std::make_shared<Connection>();
+  c->db = raw;
+  c->path = QString::fromUtf8(file);
+  if (rc != SQLITE_OK) raise(raw, rc, QStringLiteral("クロス集計を実行できません"));
+  registerFunctions(raw);
+  return c;
+}
+
+// Counts the rows of the scan statement `s` into `tally`.
+void countRows(Tally& tally, sqlite3* db, sqlite3_stmt* s, sqlite3_stmt* pivotStmt, const dialect::CrossTab& ct) {
+  const QString context = QStringLiteral("クロス集計を実行できません");
+  const int keys = ct.keyCount;
+  const int pivotCol = keys;
+  const int firstCount = keys + 1;
+  const int counts = ct.countColumns;
+  using Bucket = dialect::CrossTab::Bucket;
+  Interner& rowIds = tally.rowIds;
+  Interner& pivotIds = tally.pivotIds;
+  auto& rowKeys = tally.rowKeys;
+  auto& cells = tally.cells;
+  auto& totals = tally.totals;
+  auto& pivotValues = tally.pivotValues;
   std::string key, pivotKey;
   // Logs come in time order: the date of the previous row nearly always repeats.
   char lastDate[10] = {};
@@ -479,11 +549,11 @@ std::unique_ptr<RecordSet> scanCrossTab(const ConnectionPtr& conn, const dialect
   };
   // Any value through the translated pivot expression.
   auto evaluatedPivot = [&]() {
-    sqlite3_stmt* p = pivotStmt.get();
+    sqlite3_stmt* p = pivotStmt;
     sqlite3_reset(p);
     int rc = sqlite3_bind_value(p, 1, sqlite3_column_value(s, pivotCol));
     if (rc == SQLITE_OK) rc = sqlite3_step(p);
-    if (rc != SQLITE_ROW) raise(conn->db, rc, context);
+    if (rc != SQLITE_ROW) raise(db, rc, context);
     pivotKey.clear();
     appendKey(pivotKey, p, 0);
     const std::uint32_t id = pivotIdOf(pivotKey, [&] { return rawValue(p, 0); });
@@ -552,9 +622,69 @@ std::unique_ptr<RecordSet> scanCrossTab(const ConnectionPtr& conn, const dialect
     std::int64_t* total = &totals[std::size_t(row) * std::size_t(counts + 1)];
     ++total[0];
     for (int k = 0; k < counts; ++k) total[k + 1] += sqlite3_column_type(s, firstCount + k) != SQLITE_NULL;
-    cells[row].add(pivot, ct.cellCountColumn < 0 || sqlite3_column_type(s, ct.cellCountColumn) != SQLITE_NULL);
+    cells[row].add(pivot, ct.cellCountColumn < 0 || sqlite3_column_type(s, ct.cellCountColumn) != SQLITE_NULL ? 1 : 0);
   }
-  if (rc != SQLITE_DONE) raise(conn->db, rc, context);
+  if (rc != SQLITE_DONE) raise(db, rc, context);
+}
+
+
+// Counts a cross tab of the common shape (dialect::CrossTab::scanSql) in one pass over
+// its rows: every row heading and pivot value is interned, and each row heading keeps a
+// small table of its non-empty cells. Nothing is sorted until the pass is over. A large
+// table is read in two halves at once, the second on a connection of its own.
+std::unique_ptr<RecordSet> scanCrossTab(const ConnectionPtr& conn, const dialect::CrossTab& ct, const QString& source,
+                                        RecordSetKind kind) {
+  const QString context = QStringLiteral("クロス集計を実行できません");
+  const int keys = ct.keyCount;
+  const int pivotCol = keys;
+  const int items = ct.itemNames.size();
+  const int firstCount = keys + 1;
+  const int counts = ct.countColumns;
+  using Bucket = dialect::CrossTab::Bucket;
+
+  Tally tally;
+  Stmt stmt = prepare(conn->db, ct.scanSql, context);
+  sqlite3_stmt* s = stmt.get();
+  const std::optional<std::int64_t> half = splitPoint(conn, ct);
+  if (!half) {
+    Stmt pivotStmt;  // the bucket of a value that is not a stored date-time
+    if (ct.bucket != Bucket::None) pivotStmt = prepare(conn->db, ct.pivotSql, context);
+    countRows(tally, conn->db, s, pivotStmt.get(), ct);
+  } else {
+    Tally second;
+    std::exception_ptr failed;
+    std::thread worker([&] {
+      try {
+        const ConnectionPtr own = openReader(conn);
+        Stmt part = prepare(own->db, ct.scanRangeSql, context);
+        sqlite3_bind_int64(part.get(), 1, *half + 1);
+        sqlite3_bind_int64(part.get(), 2, std::numeric_limits<std::int64_t>::max());
+        Stmt pivotStmt;
+        if (ct.bucket != Bucket::None) pivotStmt = prepare(own->db, ct.pivotSql, context);
+        countRows(second, own->db, part.get(), pivotStmt.get(), ct);
+      } catch (...) {
+        failed = std::current_exception();
+      }
+    });
+    try {
+      Stmt part = prepare(conn->db, ct.scanRangeSql, context);
+      sqlite3_bind_int64(part.get(), 1, std::numeric_limits<std::int64_t>::min());
+      sqlite3_bind_int64(part.get(), 2, *half);
+      Stmt pivotStmt;
+      if (ct.bucket != Bucket::None) pivotStmt = prepare(conn->db, ct.pivotSql, context);
+      countRows(tally, conn->db, part.get(), pivotStmt.get(), ct);
+    } catch (...) {
+      worker.join();
+      throw;
+    }
+    worker.join();
+    if (failed) std::rethrow_exception(failed);
+    tally.merge(second, counts);
+  }
+  auto& rowKeys = tally.rowKeys;
+  auto& cells = tally.cells;
+  auto& totals = tally.totals;
+  auto& pivotValues = tally.pivotValues;
 
   // Pivot columns in ascending order of their values.
   std::vector<std::uint32_t> byValue(pivotValues.size());
@@ -880,6 +1010,8 @@ QString tableNamed(const ConnectionPtr& conn, const QString& name) {
 }
 
 }  // namespace
+
+void setCrossTabSplitRows(std::int64_t rows) { splitRows = rows; }
 
 std::unique_ptr<RecordSet> openSet(const ConnectionPtr& conn, const QString& source, RecordSetKind kind) {
   const QString trimmed = source.trimmed();

@@ -1,4 +1,5 @@
 #include "platform/db/engine.h"
+#include "platform/db/sqlite_util.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -343,13 +344,17 @@ TEST_F(Engine, CrossTabBucketsMatchTheGroupedQuery) {
   const char* pivots[] = {"DatePart('h', 接続日時)", "DatePart('w', 接続日時)", "DatePart('m', 接続日時)",
                           "DatePart('q', 接続日時)", "DatePart('yyyy', 接続日時)", "DatePart('d', 接続日時)",
                           "Format(接続日時,'Short Date')", "ｼｽﾃﾑ状態", "DatePart('h', 接続日時) + 1"};
+  // Large tables are counted in two halves at once; here a small one is.
+  for (const std::int64_t split : {std::int64_t(1) << 40, std::int64_t(2)})
   for (const char* pivot : pivots) {
+    detail::setCrossTabSplitRows(split);
     const QString tail = QStringLiteral(" AS [ｱｸｾｽ集計] FROM WWW WHERE [作業時間(ﾐﾘ秒)] > 0 GROUP BY 対象URL ORDER BY 対象URL PIVOT ") +
                          QString::fromUtf8(pivot);
     auto counted = db->openRecordSet(QStringLiteral("TRANSFORM COUNT(接続日時) AS 値 SELECT 対象URL, COUNT(接続日時)") + tail);
     auto grouped = db->openRecordSet(QStringLiteral("TRANSFORM COUNT(接続日時) + 0 AS 値 SELECT 対象URL, COUNT(接続日時)") + tail);
-    EXPECT_EQ(allTexts(*counted), allTexts(*grouped)) << pivot;
+    EXPECT_EQ(allTexts(*counted), allTexts(*grouped)) << pivot << " split " << split;
   }
+  detail::setCrossTabSplitRows(200000);
   auto months = db->openRecordSet(QStringLiteral(
       "TRANSFORM COUNT(接続日時) AS 値 SELECT 対象URL, COUNT(接続日時) AS [ｱｸｾｽ集計] FROM WWW WHERE 対象URL = '/a.asp' "
       "GROUP BY 対象URL ORDER BY 対象URL PIVOT DatePart('m', 接続日時)"));
@@ -381,7 +386,11 @@ TEST_F(Engine, CrossTabColumnLimit) {
   EXPECT_EQ(rs->text(3), QStringLiteral("1"));
   EXPECT_EQ(rs->text(2 + 9999), QStringLiteral("1"));
 
-  for (const char* cell : {"COUNT(接続日時)", "SUM([作業時間(ﾐﾘ秒)])"}) {
+  // In two halves neither half passes the limit, together they do.
+  detail::setCrossTabSplitRows(2);
+  EXPECT_EQ(db->openRecordSet(wide)->fieldCount(), 2 + kMaxCrossTabColumns);
+  for (const char* cell : {"COUNT(接続日時)", "SUM([作業時間(ﾐﾘ秒)])", "COUNT(*)"}) {
+    if (std::string_view(cell) == "COUNT(*)") detail::setCrossTabSplitRows(200000);
     QString query = QStringLiteral("TRANSFORM ") + QString::fromUtf8(cell) +
                     QStringLiteral(" SELECT ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ FROM WWW GROUP BY ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ PIVOT 対象URL");
     try {
