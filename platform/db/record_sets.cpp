@@ -492,11 +492,10 @@ std::optional<std::int64_t> splitPoint(const ConnectionPtr& conn, const dialect:
   return lo + (hi / 2 - lo / 2);
 }
 
-// A read-only connection of its own to the file of `conn`.
-ConnectionPtr openReader(const ConnectionPtr& conn) {
-  const char* file = sqlite3_db_filename(conn->db, "main");
+// A read-only connection of its own to `file`.
+ConnectionPtr openReader(const QByteArray& file) {
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(file, &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int rc = sqlite3_open_v2(file.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   auto c = std::make_shared<Connection>();
   c->db = raw;
   c->path = QString::fromUtf8(file);
@@ -653,9 +652,11 @@ std::unique_ptr<RecordSet> scanCrossTab(const ConnectionPtr& conn, const dialect
   } else {
     Tally second;
     std::exception_ptr failed;
+    // The worker never touches the shared connection: its file name is taken here.
+    const QByteArray file(sqlite3_db_filename(conn->db, "main"));
     std::thread worker([&] {
       try {
-        const ConnectionPtr own = openReader(conn);
+        const ConnectionPtr own = openReader(file);
         Stmt part = prepare(own->db, ct.scanRangeSql, context);
         sqlite3_bind_int64(part.get(), 1, *half + 1);
         sqlite3_bind_int64(part.get(), 2, std::numeric_limits<std::int64_t>::max());
