@@ -16,11 +16,12 @@
 //   crosstab_one_pass_s      the same cross tab read in one pass (one core)
 //   crosstab_grouped_s       the same cross tab computed from SQLite's grouped query (a cell
 //                            expression the engine cannot count itself), for comparison
-//   day_crosstab_s           URL x date ("Short Date" buckets) through the engine
+//   day_crosstab_s           URL x date ("Short Date" buckets) through the engine, best of 3
 //   day_columns              its date columns
 //   url_tally_sqlite_s / url_tally_engine_s / url_tally_ratio
 //                            SELECT URL, COUNT(*) ... GROUP BY URL ORDER BY 2 DESC, 1 on SQLite
-//                            and through the engine (a dynaset, as the tally window opens it)
+//                            and through the engine (a dynaset, as the tally window opens it),
+//                            best of 5 each, taken in turn
 
 #include "platform/db/engine.h"
 #include "platform/db/sqlite_util.h"
@@ -261,15 +262,23 @@ int main(int argc, char** argv) {
         engineOnly ? std::pair<double, long long>{1.0, 0}
                    : sqliteRun(lite, "SELECT 対象URL, strftime('%Y/%m/%d', 接続日時), COUNT(*) FROM WWW GROUP BY 1, 2");
     put("sqlite_url_day_s", dayS);
-    QElapsedTimer t;
-    t.start();
-    auto rs = db->openRecordSet(QStringLiteral(
-        "TRANSFORM COUNT(接続日時) AS 値 SELECT 対象URL, COUNT(接続日時) AS [ｱｸｾｽ集計] FROM WWW  GROUP BY 対象URL "
-        "ORDER BY 対象URL PIVOT Format(接続日時,'Short Date')"),
-        db::RecordSetKind::Dynaset);
-    firstScreen(*rs, sink);
-    put("day_crosstab_s", t.nsecsElapsed() / 1e9);
-    putInt("day_columns", rs->fieldCount() - 2);
+    double best = 1e9;
+    int columns = 0;
+    for (int run = 0; run < 3; ++run) {
+      QElapsedTimer t;
+      t.start();
+      auto rs = db->openRecordSet(QStringLiteral(
+          "TRANSFORM COUNT(接続日時) AS 値 SELECT 対象URL, COUNT(接続日時) AS [ｱｸｾｽ集計] FROM WWW  GROUP BY 対象URL "
+          "ORDER BY 対象URL PIVOT Format(接続日時,'Short Date')"),
+          db::RecordSetKind::Dynaset);
+      firstScreen(*rs, sink);
+      const double s = t.nsecsElapsed() / 1e9;
+      put(("day_crosstab_run" + std::to_string(run + 1) + "_s").c_str(), s);
+      best = std::min(best, s);
+      columns = rs->fieldCount() - 2;
+    }
+    put("day_crosstab_s", best);
+    putInt("day_columns", columns);
     putInt("day_cells", dayCells);
   }
   {
@@ -284,14 +293,22 @@ int main(int argc, char** argv) {
   }
 
   {
-    const auto [liteS, n] = sqliteRun(lite, "SELECT 対象URL, COUNT(*) FROM WWW GROUP BY 対象URL ORDER BY 2 DESC, 1");
-    QElapsedTimer t;
-    t.start();
-    auto rs = db->openRecordSet(
-        QStringLiteral("SELECT 対象URL, COUNT(*) AS ｱｸｾｽ数 FROM WWW  GROUP BY 対象URL order by 2 desc,1;"),
-        db::RecordSetKind::Dynaset);
-    firstScreen(*rs, sink);
-    const double s = t.nsecsElapsed() / 1e9;
+    // Both sides in turn, five times, the best of each: a short run is at the mercy of
+    // whatever else the machine does.
+    double liteS = 1e9, s = 1e9;
+    long long n = 0;
+    for (int run = 0; run < 5; ++run) {
+      const auto [oneLite, rows] = sqliteRun(lite, "SELECT 対象URL, COUNT(*) FROM WWW GROUP BY 対象URL ORDER BY 2 DESC, 1");
+      liteS = std::min(liteS, oneLite);
+      n = rows;
+      QElapsedTimer t;
+      t.start();
+      auto rs = db->openRecordSet(
+          QStringLiteral("SELECT 対象URL, COUNT(*) AS ｱｸｾｽ数 FROM WWW  GROUP BY 対象URL order by 2 desc,1;"),
+          db::RecordSetKind::Dynaset);
+      firstScreen(*rs, sink);
+      s = std::min(s, t.nsecsElapsed() / 1e9);
+    }
     put("url_tally_sqlite_s", liteS);
     put("url_tally_engine_s", s);
     put("url_tally_ratio", s / liteS);
