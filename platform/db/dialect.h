@@ -28,6 +28,28 @@ struct CrossTab {
   // The ORDER BY of the cross tab when every entry names a row-heading column (sorted in
   // memory afterwards); empty when none was given or the grouped query already orders.
   QString orderClause;
+
+  // The common shape (cells and totals are counts, the other row headings are group keys,
+  // the rows come in key order) is counted by the engine itself in one pass over the rows
+  // of `scanSql`; empty when the cross tab needs `groupedSql`. The scan's columns: the
+  // group keys, the pivot (for a date bucket: the date-time it is taken from), then
+  // every counted argument (`countColumns` of them).
+  QString scanSql;
+  // For a source that is one table: the scan over the rowids ?1 to ?2, and the query of
+  // the table's smallest and largest rowid, so that a large table is read in parts.
+  QString scanRangeSql;
+  QString rowRangeSql;
+  int countColumns = 0;
+  // Per row-heading column: Key items give the group key they show, Count items the scan
+  // column they count (-1 for COUNT(*)).
+  QVector<int> itemSource;
+  int cellCountColumn = -1;  // the scan column the cells count, -1 for COUNT(*)
+  // A pivot of DatePart or Format('Short Date') over a plain column is bucketed by the
+  // engine from the stored date-time text; `pivotSql` ("SELECT expr(?1)") gives the
+  // bucket of any other value.
+  enum class Bucket { None, Hour, Weekday, Month, Quarter, Year, Day, ShortDate };
+  Bucket bucket = Bucket::None;
+  QString pivotSql;
 };
 
 struct Translation {

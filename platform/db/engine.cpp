@@ -283,6 +283,12 @@ void checkDatabaseFile(const QString& path) {
 
 }  // namespace
 
+void detail::registerFunctions(sqlite3* db) {
+  const int rc = sqlite3_create_function_v2(db, "regexp", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                            wildcardFunction, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) raise(db, rc, QStringLiteral("関数を登録できません"));
+}
+
 // ---- appender ---------------------------------------------------------------------------
 
 namespace {
@@ -431,9 +437,12 @@ struct Database::Impl {
     c->path = file;
     if (rc != SQLITE_OK) raise(raw, rc, QStringLiteral("データベース ファイル %1 を開けません").arg(QDir::toNativeSeparators(file)));
     sqlite3_extended_result_codes(raw, 0);
-    const int fn = sqlite3_create_function_v2(raw, "regexp", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                              wildcardFunction, nullptr, nullptr, nullptr);
-    if (fn != SQLITE_OK) raise(raw, fn, QStringLiteral("データベース ファイル %1 を開けません").arg(QDir::toNativeSeparators(file)));
+    try {
+      registerFunctions(raw);
+    } catch (const DbError& e) {
+      throw DbError(QStringLiteral("データベース ファイル %1 を開けません: ").arg(QDir::toNativeSeparators(file)) + e.text(),
+                    e.code());
+    }
     conn = std::move(c);
     path = file;
   }

@@ -46,6 +46,10 @@ class DbError : public std::runtime_error {
 
 enum class FieldType { Text, DateTime, Long, Double };
 
+// The most pivot columns a cross tab may have; a query that would make more fails with a
+// DbError saying so.
+constexpr int kMaxCrossTabColumns = 10000;
+
 struct FieldDef {
   QString name;
   FieldType type = FieldType::Text;

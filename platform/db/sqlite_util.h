@@ -45,6 +45,13 @@ int compareRaw(const QVariant& a, const QVariant& b);
 
 QString quoteName(const QString& name);
 
+// Adds the functions our translated queries call (the wildcard matcher behind REGEXP).
+void registerFunctions(sqlite3* db);
+
+// Cross tabs over tables of at least this many rows are counted in two halves at once
+// (tests lower it to reach that path with a small table).
+void setCrossTabSplitRows(std::int64_t rows);
+
 // Opens a result set of `source` (a table name or a dialect query) on `conn`.
 std::unique_ptr<RecordSet> openSet(const ConnectionPtr& conn, const QString& source, RecordSetKind kind);
 

@@ -105,6 +105,53 @@ TEST(Dialect, CrossTabBecomesOneGroupedQuery) {
                            "CAST(strftime('%H',接続日時) AS INTEGER) ORDER BY ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ"));
 }
 
+TEST(Dialect, CountedCrossTabsAreScannedOnce) {
+  const auto t = dialect::translate(QStringLiteral(
+      "TRANSFORM COUNT(接続日時) AS 値 SELECT ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ, COUNT([接続日時]) AS [ｱｸｾｽ集計], COUNT(*) FROM WWW WHERE "
+      "ｼｽﾃﾑ状態 = '0' GROUP BY ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ ORDER BY ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ PIVOT 対象URL;"));
+  const auto& ct = t.crossTab;
+  EXPECT_EQ(ct.scanSql, QStringLiteral("SELECT ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ, 対象URL, 接続日時 FROM WWW WHERE ｼｽﾃﾑ状態 = '0'"));
+  EXPECT_EQ(ct.countColumns, 1);  // the cells and the total count the same column
+  EXPECT_EQ(ct.itemSource, (QVector<int>{0, 2, -1}));
+  EXPECT_EQ(ct.cellCountColumn, 2);
+  EXPECT_EQ(ct.bucket, dialect::CrossTab::Bucket::None);
+
+  struct Case {
+    const char* pivot;
+    dialect::CrossTab::Bucket bucket;
+    const char* pivotSql;
+  };
+  using B = dialect::CrossTab::Bucket;
+  const Case cases[] = {
+      {"DatePart('h', 接続日時)", B::Hour, "SELECT CAST(strftime('%H',?1) AS INTEGER)"},
+      {"DatePart('w', [接続日時])", B::Weekday, "SELECT (CAST(strftime('%w',?1) AS INTEGER)+1)"},
+      {"DatePart('q', 接続日時)", B::Quarter, "SELECT (CAST(strftime('%m',?1) AS INTEGER)+2)/3"},
+      {"Format(接続日時,'Short Date')", B::ShortDate, "SELECT strftime('%Y/%m/%d',?1)"},
+      {"DatePart('n', 接続日時)", B::None, ""},
+      {"DatePart('h', 接続日時) + 1", B::None, ""},
+  };
+  for (const Case& c : cases) {
+    const auto b = dialect::translate(
+        QStringLiteral("TRANSFORM COUNT(*) SELECT 対象URL FROM WWW GROUP BY 対象URL PIVOT ") + QString::fromUtf8(c.pivot));
+    EXPECT_EQ(b.crossTab.bucket, c.bucket) << c.pivot;
+    EXPECT_EQ(b.crossTab.pivotSql, QString::fromUtf8(c.pivotSql)) << c.pivot;
+    EXPECT_FALSE(b.crossTab.scanSql.isEmpty()) << c.pivot;
+  }
+
+  // Anything but counts, or rows in another order, takes the grouped query.
+  for (const char* text : {
+           "TRANSFORM SUM(a) SELECT k FROM t GROUP BY k PIVOT p",
+           "TRANSFORM COUNT(DISTINCT a) SELECT k FROM t GROUP BY k PIVOT p",
+           "TRANSFORM COUNT(a) SELECT k, MAX(a) FROM t GROUP BY k PIVOT p",
+           "TRANSFORM COUNT(a) SELECT k, j FROM t GROUP BY k PIVOT p",
+           "TRANSFORM COUNT(a) SELECT k FROM t GROUP BY k ORDER BY lower(k) PIVOT p",
+       }) {
+    const auto g = dialect::translate(QString::fromUtf8(text));
+    EXPECT_TRUE(g.crossTab.scanSql.isEmpty()) << text;
+    EXPECT_FALSE(g.crossTab.groupedSql.isEmpty()) << text;
+  }
+}
+
 TEST(Dialect, InsertFromFileUndoesDoubledQuotes) {
   const auto t = dialect::translate(QStringLiteral(" INSERT INTO WWW SELECT * FROM WWW IN '/data/it''s a log.mdb'"));
   ASSERT_EQ(t.kind, dialect::Translation::Kind::InsertFromFile);

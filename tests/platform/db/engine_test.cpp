@@ -1,4 +1,5 @@
 #include "platform/db/engine.h"
+#include "platform/db/sqlite_util.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -286,6 +287,120 @@ TEST_F(Engine, CrossTabShape) {
   EXPECT_EQ(empty->fieldCount(), 2);
   EXPECT_TRUE(empty->eof());
   EXPECT_EQ(empty->recordCount(), 0);
+}
+
+QStringList fieldNames(RecordSet& rs) {
+  QStringList names;
+  for (int i = 0; i < rs.fieldCount(); ++i) names << rs.fieldName(i);
+  return names;
+}
+
+// Every text of a result, heading line first.
+QStringList allTexts(RecordSet& rs) {
+  QStringList out = fieldNames(rs);
+  for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+    for (int c = 0; c < rs.fieldCount(); ++c) out << rs.text(c);
+  return out;
+}
+
+TEST_F(Engine, CrossTabCellsAndTotals) {
+  // A NULL date-time is a row of its address but is not counted.
+  auto app = db->appender(QStringLiteral("WWW"));
+  app->bindText(0, QStringLiteral("10.0.0.2"));
+  app->bindNull(1);
+  app->bindInt64(2, 1);
+  app->bindText(3, QStringLiteral("/a.asp"));
+  app->bindText(4, QStringLiteral("0"));
+  app->append();
+  auto rs = db->openRecordSet(QStringLiteral(
+      "TRANSFORM COUNT(接続日時) AS 値 SELECT ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ, COUNT(接続日時) AS [ｱｸｾｽ集計], COUNT(*) AS n FROM WWW "
+      "GROUP BY ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ ORDER BY ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ PIVOT 対象URL;"));
+  EXPECT_EQ(allTexts(*rs), (QStringList{kClient, "ｱｸｾｽ集計", "n", "/INDEX.HTM", "/a.asp", "/img/x.gif", "/index.htm",
+                                        "10.0.0.2", "2", "3", "1", "1", "", "",
+                                        "192.168.0.1", "2", "2", "", "", "1", "1",
+                                        "9.1.1.1", "1", "1", "", "", "", "1"}));
+  rs->moveTo(1);
+  EXPECT_TRUE(rs->value(3).isNull());
+  EXPECT_EQ(rs->value(5), QVariant(qint64(1)));
+  EXPECT_EQ(rs->fieldType(1), FieldType::Long);
+  EXPECT_EQ(rs->fieldType(0), FieldType::Text);
+  // A header sort of a count column, most first, then back by address.
+  auto sorted = rs->resorted(QStringLiteral("[n] desc, 1"));
+  EXPECT_EQ(column(*sorted, 0), (QStringList{"10.0.0.2", "192.168.0.1", "9.1.1.1"}));
+  EXPECT_EQ(sorted->recordCount(), 3);
+}
+
+// The engine counts the common cross tabs itself and buckets date-times without SQLite;
+// the same query with a cell SQLite must compute ("+ 0") is the reference.
+TEST_F(Engine, CrossTabBucketsMatchTheGroupedQuery) {
+  const Row odd[] = {
+      {"1.1.1.1", "2004-01-31 00:00:00", 1, "/a.asp", "0"},   // January of another year, a Saturday
+      {"1.1.1.1", "2003-12-31", 1, "/a.asp", "0"},            // a bare date
+      {"1.1.1.1", "2003-01-05T08:00:00", 1, "/b.asp", "0"},   // not our stored form
+      {"1.1.1.1", "2003-02-30 10:00:00", 1, "/b.asp", "0"},   // no such day
+      {"1.1.1.1", "later", 1, "/b.asp", "0"},
+  };
+  fill(*db, odd, 5);
+  const char* pivots[] = {"DatePart('h', 接続日時)", "DatePart('w', 接続日時)", "DatePart('m', 接続日時)",
+                          "DatePart('q', 接続日時)", "DatePart('yyyy', 接続日時)", "DatePart('d', 接続日時)",
+                          "Format(接続日時,'Short Date')", "ｼｽﾃﾑ状態", "DatePart('h', 接続日時) + 1"};
+  // Large tables are counted in two halves at once; here a small one is.
+  for (const std::int64_t split : {std::int64_t(1) << 40, std::int64_t(2)})
+  for (const char* pivot : pivots) {
+    detail::setCrossTabSplitRows(split);
+    const QString tail = QStringLiteral(" AS [ｱｸｾｽ集計] FROM WWW WHERE [作業時間(ﾐﾘ秒)] > 0 GROUP BY 対象URL ORDER BY 対象URL PIVOT ") +
+                         QString::fromUtf8(pivot);
+    auto counted = db->openRecordSet(QStringLiteral("TRANSFORM COUNT(接続日時) AS 値 SELECT 対象URL, COUNT(接続日時)") + tail);
+    auto grouped = db->openRecordSet(QStringLiteral("TRANSFORM COUNT(接続日時) + 0 AS 値 SELECT 対象URL, COUNT(接続日時)") + tail);
+    EXPECT_EQ(allTexts(*counted), allTexts(*grouped)) << pivot << " split " << split;
+  }
+  detail::setCrossTabSplitRows(200000);
+  auto months = db->openRecordSet(QStringLiteral(
+      "TRANSFORM COUNT(接続日時) AS 値 SELECT 対象URL, COUNT(接続日時) AS [ｱｸｾｽ集計] FROM WWW WHERE 対象URL = '/a.asp' "
+      "GROUP BY 対象URL ORDER BY 対象URL PIVOT DatePart('m', 接続日時)"));
+  EXPECT_EQ(allTexts(*months), (QStringList{kUrl, "ｱｸｾｽ集計", "1", "12", "/a.asp", "3", "2", "1"}));  // 2003 and 2004
+}
+
+TEST_F(Engine, CrossTabColumnLimit) {
+  // Wide results are fine up to the limit; one value more is refused with a clear text.
+  auto app = db->appender(QStringLiteral("WWW"));
+  db->beginTransaction();
+  for (int i = 0; i < kMaxCrossTabColumns; ++i) {
+    app->bindText(0, i % 2 ? QStringLiteral("10.0.0.1") : QStringLiteral("10.0.0.2"));
+    app->bindText(1, QStringLiteral("2003-03-01 00:00:00"));
+    app->bindInt64(2, 1);
+    app->bindText(3, QStringLiteral("/p%1.htm").arg(i, 5, 10, QLatin1Char('0')));
+    app->bindText(4, QStringLiteral("0"));
+    app->append();
+  }
+  db->commit();
+  const QString wide = QStringLiteral(
+      "TRANSFORM COUNT(接続日時) AS 値 SELECT ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ, COUNT(接続日時) AS [ｱｸｾｽ集計] FROM WWW WHERE [作業時間(ﾐﾘ秒)] = 1 "
+      "GROUP BY ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ ORDER BY ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ PIVOT 対象URL");
+  auto rs = db->openRecordSet(wide);
+  ASSERT_EQ(rs->fieldCount(), 2 + kMaxCrossTabColumns);
+  EXPECT_EQ(rs->fieldName(2 + 9999), QStringLiteral("/p09999.htm"));
+  EXPECT_EQ(column(*rs, 1), (QStringList{"5000", "5000"}));
+  rs->moveFirst();  // 10.0.0.1 has the odd pages
+  EXPECT_EQ(rs->text(2), QString());
+  EXPECT_EQ(rs->text(3), QStringLiteral("1"));
+  EXPECT_EQ(rs->text(2 + 9999), QStringLiteral("1"));
+
+  // In two halves neither half passes the limit, together they do.
+  detail::setCrossTabSplitRows(2);
+  EXPECT_EQ(db->openRecordSet(wide)->fieldCount(), 2 + kMaxCrossTabColumns);
+  for (const char* cell : {"COUNT(接続日時)", "SUM([作業時間(ﾐﾘ秒)])", "COUNT(*)"}) {
+    if (std::string_view(cell) == "COUNT(*)") detail::setCrossTabSplitRows(200000);
+    QString query = QStringLiteral("TRANSFORM ") + QString::fromUtf8(cell) +
+                    QStringLiteral(" SELECT ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ FROM WWW GROUP BY ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ PIVOT 対象URL");
+    try {
+      db->openRecordSet(query);
+      ADD_FAILURE() << cell;
+    } catch (const DbError& e) {
+      EXPECT_TRUE(e.text().contains(QStringLiteral("クロス集計の列が多すぎます"))) << qPrintable(e.text());
+      EXPECT_TRUE(e.text().contains(QString::number(kMaxCrossTabColumns))) << qPrintable(e.text());
+    }
+  }
 }
 
 TEST_F(Engine, MergeFromAnotherFile) {
