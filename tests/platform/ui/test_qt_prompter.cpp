@@ -140,5 +140,7 @@ TEST(QtAppLook, QtTextsInJapaneseAndOneUiFont) {
   if (!ui::applyJapaneseLook(*qApp)) GTEST_SKIP() << "Qt's Japanese translations are not installed";
   EXPECT_NE(QCoreApplication::translate("QFileDialog", "&Open"), QStringLiteral("&Open"));
   const QString family = ui::japaneseUiFamily();
-  if (!family.isEmpty()) EXPECT_EQ(QApplication::font().families().value(0), family);
+  if (!family.isEmpty()) {
+    EXPECT_EQ(QApplication::font().families().value(0), family);
+  }
 }
