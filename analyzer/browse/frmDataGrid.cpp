@@ -8,6 +8,7 @@
 #include "analyzer/browse/view_query.h"
 #include "analyzer/output/hard_copy.h"
 #include "analyzer/ui/busy_pointer.h"
+#include "analyzer/ui/history_combo.h"
 #include "analyzer/ui/main_window_host.h"
 #include "analyzer/ui/twips.h"
 #include "analyzer/store/session.h"
@@ -308,21 +309,9 @@ void frmDataGrid::columnResized(int column, int /*oldSize*/, int newSize) {
   colw_[column] = pixelsToTwips(newSize, dpi());
 }
 
-QStringList frmDataGrid::urlHistory() const {
-  QStringList h;
-  for (int i = 0; i < cmbTarget1->count(); ++i) h << cmbTarget1->itemText(i);
-  return h;
-}
+QStringList frmDataGrid::urlHistory() const { return ui::comboHistory(*cmbTarget1); }
 
-void frmDataGrid::cmbChk(const QString& entry) {
-  QStringList h = urlHistory();
-  if (!CmbChk(h, entry)) return;
-  const QString text = cmbTarget1->currentText();
-  cmbTarget1->clear();
-  cmbTarget1->addItems(h);
-  cmbTarget1->setCurrentIndex(-1);
-  cmbTarget1->setEditText(text);
-}
+void frmDataGrid::cmbChk(const QString& entry) { ui::recordInComboHistory(*cmbTarget1, entry); }
 
 void frmDataGrid::targetChosen(int index) {
   const bool specified = index == TargetSpecified;

@@ -10,6 +10,7 @@
 #include "analyzer/store/guarded_step.h"
 #include "analyzer/store/session.h"
 #include "analyzer/ui/busy_pointer.h"
+#include "analyzer/ui/history_combo.h"
 #include "analyzer/ui/main_window_host.h"
 #include "analyzer/ui/twips.h"
 #include "common/settings_store.h"
@@ -276,21 +277,9 @@ void TallyFrame::output() {
   RunOutputCommand(t);
 }
 
-QStringList TallyFrame::urlHistory() const {
-  QStringList h;
-  for (int i = 0; i < cmbTarget1->count(); ++i) h << cmbTarget1->itemText(i);
-  return h;
-}
+QStringList TallyFrame::urlHistory() const { return ui::comboHistory(*cmbTarget1); }
 
-void TallyFrame::cmbChk(const QString& entry) {
-  QStringList h = urlHistory();
-  if (!CmbChk(h, entry)) return;
-  const QString text = cmbTarget1->currentText();
-  cmbTarget1->clear();
-  cmbTarget1->addItems(h);
-  cmbTarget1->setCurrentIndex(-1);
-  cmbTarget1->setEditText(text);
-}
+void TallyFrame::cmbChk(const QString& entry) { ui::recordInComboHistory(*cmbTarget1, entry); }
 
 void TallyFrame::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
