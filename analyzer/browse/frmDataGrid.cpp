@@ -311,7 +311,10 @@ void frmDataGrid::columnResized(int column, int /*oldSize*/, int newSize) {
 
 QStringList frmDataGrid::urlHistory() const { return ui::comboHistory(*cmbTarget1); }
 
-void frmDataGrid::cmbChk(const QString& entry) { ui::recordInComboHistory(*cmbTarget1, entry); }
+void frmDataGrid::cmbChk(const QString& entry) {
+  QStringList h = urlHistory();
+  if (CmbChk(h, entry)) ui::showComboHistory(*cmbTarget1, h);
+}
 
 void frmDataGrid::targetChosen(int index) {
   const bool specified = index == TargetSpecified;

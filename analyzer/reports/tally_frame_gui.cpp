@@ -279,7 +279,10 @@ void TallyFrame::output() {
 
 QStringList TallyFrame::urlHistory() const { return ui::comboHistory(*cmbTarget1); }
 
-void TallyFrame::cmbChk(const QString& entry) { ui::recordInComboHistory(*cmbTarget1, entry); }
+void TallyFrame::cmbChk(const QString& entry) {
+  QStringList h = urlHistory();
+  if (CmbChk(h, entry)) ui::showComboHistory(*cmbTarget1, h);
+}
 
 void TallyFrame::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);

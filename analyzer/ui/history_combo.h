@@ -1,8 +1,6 @@
 #pragma once
-// A combo box that shows a pattern history (newest first, at most ten, no two equal
-// ignoring case): its entries, and recording a new one without losing the typed text.
-
-#include "analyzer/browse/url_history.h"
+// A combo box that shows a pattern history: its entries, and showing a changed history
+// without losing the text being typed.
 
 #include <QComboBox>
 #include <QStringList>
@@ -15,12 +13,10 @@ inline QStringList comboHistory(const QComboBox& box) {
   return h;
 }
 
-inline void recordInComboHistory(QComboBox& box, const QString& entry) {
-  QStringList h = comboHistory(box);
-  if (!CmbChk(h, entry)) return;
+inline void showComboHistory(QComboBox& box, const QStringList& history) {
   const QString text = box.currentText();
   box.clear();
-  box.addItems(h);
+  box.addItems(history);
   box.setCurrentIndex(-1);
   box.setEditText(text);
 }
