@@ -8,6 +8,7 @@
 #include "analyzer/browse/view_query.h"
 #include "analyzer/output/hard_copy.h"
 #include "analyzer/ui/busy_pointer.h"
+#include "analyzer/ui/grid_look.h"
 #include "analyzer/ui/history_combo.h"
 #include "analyzer/ui/main_window_host.h"
 #include "analyzer/ui/twips.h"
@@ -109,15 +110,8 @@ frmDataGrid::frmDataGrid(MainWindowHost& host, BrowseState& state, QWidget* pare
   grdDataGrid = new QTableView(this);
   model_ = new LogGridModel(this);
   grdDataGrid->setModel(model_);
-  grdDataGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grdDataGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grdDataGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+  ui::setUpReadOnlyGrid(*grdDataGrid);
   grdDataGrid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-  grdDataGrid->setWordWrap(false);
-  grdDataGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  grdDataGrid->verticalHeader()->setDefaultSectionSize(grdDataGrid->fontMetrics().height() + 6);
-  grdDataGrid->verticalHeader()->hide();
-  grdDataGrid->horizontalHeader()->setSectionsClickable(true);
   grdDataGrid->horizontalHeader()->setSortIndicatorShown(false);
   grdDataGrid->horizontalHeader()->setDefaultSectionSize(120);
 

@@ -6,6 +6,11 @@
 
 namespace cli {
 
+void printText(std::FILE* f, const QString& text) {
+  const QByteArray b = text.toUtf8();
+  std::fwrite(b.constData(), 1, size_t(b.size()), f);
+}
+
 void complain(const QString& text) {
   const QByteArray line = "tavrin-cli: " + text.toUtf8() + "\n";
   std::fwrite(line.constData(), 1, size_t(line.size()), stderr);

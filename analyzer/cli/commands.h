@@ -26,6 +26,8 @@ int runTally(const QStringList& args);
 
 // Writes one line to standard error, prefixed with the program's name.
 void complain(const QString& text);
+// Writes `text` as UTF-8 to `f`.
+void printText(std::FILE* f, const QString& text);
 
 // Writes `rs` as CSV to the standard stream `out` (query and view). Returns an empty text
 // when every row reached the stream, else why not.

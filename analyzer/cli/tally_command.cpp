@@ -13,13 +13,8 @@
 
 namespace {
 
-void print(std::FILE* f, const QString& text) {
-  const QByteArray b = text.toUtf8();
-  std::fwrite(b.constData(), 1, size_t(b.size()), f);
-}
-
 int usage(std::FILE* err, const QString& why) {
-  print(err, QStringLiteral("tavrin-cli tally: ") + why + u'\n');
+  cli::printText(err, QStringLiteral("tavrin-cli tally: ") + why + u'\n');
   std::fputs("usage: tavrin-cli tally [--cp932] DB --report url|client-url|url-time\n"
              "       [--bucket hour|date|weekday|month|quarter|year|day] ",
              err);
@@ -74,7 +69,7 @@ int RunTallyCommand(const QStringList& args, std::FILE* out, std::FILE* err) {
     std::unique_ptr<db::Database> database;
     ViewListing listing;
     if (const auto error = OpenViewListing(dbPath, options, database, listing)) {
-      print(err, QStringLiteral("tavrin-cli tally: ") + *error + u'\n');
+      cli::printText(err, QStringLiteral("tavrin-cli tally: ") + *error + u'\n');
       return 1;
     }
     TallySpec spec;
@@ -93,11 +88,11 @@ int RunTallyCommand(const QStringList& args, std::FILE* out, std::FILE* err) {
     auto rs = OpenTally(*database, spec);
     csv.headings = TallyCaptions(*rs, spec);
     if (const QString error = cli::writeCsv(out, *rs, csv); !error.isEmpty()) {
-      print(err, QStringLiteral("tavrin-cli tally: the rows were not written completely: ") + error + u'\n');
+      cli::printText(err, QStringLiteral("tavrin-cli tally: the rows were not written completely: ") + error + u'\n');
       return 1;
     }
   } catch (const db::DbError& e) {
-    print(err, QStringLiteral("tavrin-cli tally: ") + e.text() + u'\n');
+    cli::printText(err, QStringLiteral("tavrin-cli tally: ") + e.text() + u'\n');
     return 1;
   }
   return 0;

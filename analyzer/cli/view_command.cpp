@@ -8,13 +8,8 @@
 
 namespace {
 
-void print(std::FILE* f, const QString& text) {
-  const QByteArray b = text.toUtf8();
-  std::fwrite(b.constData(), 1, size_t(b.size()), f);
-}
-
 int usage(std::FILE* err, const QString& why) {
-  print(err, QStringLiteral("tavrin-cli view: ") + why + u'\n');
+  cli::printText(err, QStringLiteral("tavrin-cli view: ") + why + u'\n');
   std::fputs("usage: tavrin-cli view [--cp932] DB ", err);
   std::fputs(kViewOptionsUsage, err);
   std::fputs("\n", err);
@@ -49,17 +44,17 @@ int RunViewCommand(const QStringList& args, std::FILE* out, std::FILE* err) {
     std::unique_ptr<db::Database> database;
     ViewListing listing;
     if (const auto error = OpenViewListing(dbPath, options, database, listing)) {
-      print(err, QStringLiteral("tavrin-cli view: ") + *error + u'\n');
+      cli::printText(err, QStringLiteral("tavrin-cli view: ") + *error + u'\n');
       return 1;
     }
     auto rs = database->openRecordSet(listing.query, db::RecordSetKind::Dynaset);
     csv.columns = listing.columns;
     if (const QString error = cli::writeCsv(out, *rs, csv); !error.isEmpty()) {
-      print(err, QStringLiteral("tavrin-cli view: the rows were not written completely: ") + error + u'\n');
+      cli::printText(err, QStringLiteral("tavrin-cli view: the rows were not written completely: ") + error + u'\n');
       return 1;
     }
   } catch (const db::DbError& e) {
-    print(err, QStringLiteral("tavrin-cli view: ") + e.text() + u'\n');
+    cli::printText(err, QStringLiteral("tavrin-cli view: ") + e.text() + u'\n');
     return 1;
   }
   return 0;

@@ -10,6 +10,7 @@
 #include "analyzer/store/guarded_step.h"
 #include "analyzer/store/session.h"
 #include "analyzer/ui/busy_pointer.h"
+#include "analyzer/ui/grid_look.h"
 #include "analyzer/ui/history_combo.h"
 #include "analyzer/ui/main_window_host.h"
 #include "analyzer/ui/twips.h"
@@ -86,14 +87,7 @@ TallyFrame::TallyFrame(TallyReport report, MainWindowHost& host, BrowseState& st
   DBGrid1 = new QTableView(this);
   model_ = new LogGridModel(this);
   DBGrid1->setModel(model_);
-  DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-  DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-  DBGrid1->setWordWrap(false);
-  DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
-  DBGrid1->verticalHeader()->hide();
-  DBGrid1->horizontalHeader()->setSectionsClickable(true);
+  ui::setUpReadOnlyGrid(*DBGrid1);
 
   // A cross tab may run to thousands of columns: its row headings stay in view.
   if (report != TallyReport::Url) frozen_ = new ui::FrozenColumns(DBGrid1, 2);
