@@ -400,6 +400,9 @@ void frmDataGrid::output() {
   t.csvDir = &host_.session().prefs.csvPath;
   t.stopRequest = &state_.stopRequest;
   t.beforeCsv = [this] { model_->completeNow(); };
+  t.csvRows = [this](const QList<int>& columns) {
+    return model_->recordSet() ? model_->recordSet()->textRows(columns) : nullptr;
+  };
   RunOutputCommand(t);
 }
 

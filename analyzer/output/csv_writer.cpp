@@ -10,6 +10,10 @@
 #include <QIODevice>
 #include <QStringEncoder>
 
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 namespace {
 
 constexpr qint64 kEventInterval = 50;        // ms of writing between letting events run
@@ -50,6 +54,34 @@ class LineSink {
     put(quoted, ascii);
   }
 
+  // The same for UTF-8 text: plain ASCII, and any text written as UTF-8, goes into the
+  // buffer as it is.
+  void field(std::string_view utf8, bool first) {
+    bool quote = false, ascii = true;
+    for (const char c : utf8) {
+      if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
+      else if (c == ',' || c == '"' || c == '\r' || c == '\n') quote = true;
+    }
+    if (quote) {
+      field(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())), first);
+      return;
+    }
+    if (!first) buffer_.append(',');
+    if (ascii || encoding_ == CsvEncoding::Utf8) {
+      buffer_.append(utf8.data(), qsizetype(utf8.size()));
+      return;
+    }
+    // Columns such as the status text repeat a few values over millions of rows: each is
+    // converted once.
+    auto it = converted_.find(utf8);
+    if (it == converted_.end()) {
+      if (converted_.size() >= kConvertedMax) converted_.clear();
+      const QByteArray bytes = cp932::encode(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+      it = converted_.emplace(std::string(utf8), std::string(bytes.constData(), std::size_t(bytes.size()))).first;
+    }
+    buffer_.append(it->second.data(), qsizetype(it->second.size()));
+  }
+
   void endLine() {
     buffer_.append("\r\n", 2);
     if (buffer_.size() >= kFlushAt) flush();
@@ -75,10 +107,17 @@ class LineSink {
     }
   }
 
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  static constexpr std::size_t kConvertedMax = 4096;
+
   QIODevice& device_;
   CsvEncoding encoding_;
   QStringEncoder utf8_;
   QByteArray buffer_;
+  std::unordered_map<std::string, std::string, Hash, std::equal_to<>> converted_;
 };
 
 QString deviceError(const QIODevice& device) {
@@ -100,25 +139,29 @@ class CsvWriter::Rows {
   virtual bool atEnd() = 0;
   virtual QString text(int i) = 0;
   virtual void next() = 0;
+  virtual void put(LineSink& sink, int i, bool first) { sink.field(text(i), first); }
 };
 
 namespace {
 
-class RecordRows : public CsvWriter::Rows {
+class StreamRows : public CsvWriter::Rows {
  public:
-  explicit RecordRows(db::RecordSet& rs) : rs_(rs) {}
-  int fieldCount() override { return rs_.fieldCount(); }
-  QString fieldName(int i) override { return rs_.fieldName(i); }
-  qint64 known() override { return rs_.recordCount(); }
-  void first() override {
-    if (!(rs_.bof() && rs_.eof())) rs_.moveFirst();
+  explicit StreamRows(db::TextRows& rows) : rows_(rows) {}
+  int fieldCount() override { return rows_.fieldCount(); }
+  QString fieldName(int i) override { return rows_.fieldName(i); }
+  qint64 known() override { return rows_.known(); }
+  void first() override { onRow_ = rows_.next(); }
+  bool atEnd() override { return !onRow_; }
+  QString text(int i) override {
+    const std::string_view t = rows_.text(i);
+    return QString::fromUtf8(t.data(), qsizetype(t.size()));
   }
-  bool atEnd() override { return rs_.eof(); }
-  QString text(int i) override { return rs_.text(i); }
-  void next() override { rs_.moveNext(); }
+  void next() override { onRow_ = rows_.next(); }
+  void put(LineSink& sink, int i, bool first) override { sink.field(rows_.text(i), first); }
 
  private:
-  db::RecordSet& rs_;
+  db::TextRows& rows_;
+  bool onRow_ = false;
 };
 
 class ModelRows : public CsvWriter::Rows {
@@ -147,23 +190,35 @@ CsvEnd CsvWriter::write(db::RecordSet& rs, QIODevice& device) {
 }
 
 CsvEnd CsvWriter::write(db::RecordSet& rs, QIODevice& device, CsvObserver& observer) {
-  RecordRows rows(rs);
-  return writeRows(rows, device, observer);
+  std::unique_ptr<db::TextRows> rows;
+  try {
+    rows = rs.textRows(options_.columns);  // only the written fields, in written order
+  } catch (const db::DbError& e) {
+    rows_ = 0;
+    error_ = e.text();
+    return CsvEnd::Failed;
+  }
+  StreamRows stream(*rows);
+  return writeRows(stream, {}, device, observer);
+}
+
+CsvEnd CsvWriter::write(db::TextRows& rows, QIODevice& device, CsvObserver& observer) {
+  StreamRows stream(rows);
+  return writeRows(stream, options_.columns, device, observer);
 }
 
 CsvEnd CsvWriter::write(const QAbstractItemModel& model, QIODevice& device, CsvObserver& observer) {
   ModelRows rows(model);
-  return writeRows(rows, device, observer);
+  return writeRows(rows, options_.columns, device, observer);
 }
 
-CsvEnd CsvWriter::writeRows(Rows& rs, QIODevice& device, CsvObserver& observer) {
+CsvEnd CsvWriter::writeRows(Rows& rs, QList<int> columns, QIODevice& device, CsvObserver& observer) {
   rows_ = 0;
   error_.clear();
   if (!device.isOpen() || !device.isWritable()) {
     error_ = QStringLiteral("CSVの出力先が書き込み用に開かれていません。");
     return CsvEnd::Failed;
   }
-  QList<int> columns = options_.columns;
   if (columns.isEmpty())
     for (int i = 0; i < rs.fieldCount(); ++i) columns << i;
   for (int c : columns)
@@ -188,7 +243,7 @@ CsvEnd CsvWriter::writeRows(Rows& rs, QIODevice& device, CsvObserver& observer) 
     clock.start();
     observer.setProgress(0, rs.known());
     for (rs.first(); !rs.atEnd();) {
-      for (qsizetype i = 0; i < columns.size(); ++i) sink.field(rs.text(columns[i]), i == 0);
+      for (qsizetype i = 0; i < columns.size(); ++i) rs.put(sink, columns[i], i == 0);
       sink.endLine();
       ++rows_;
       rs.next();

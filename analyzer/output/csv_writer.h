@@ -53,6 +53,9 @@ class CsvWriter {
   // through, the engine's for a row that could not be read).
   CsvEnd write(db::RecordSet& rs, QIODevice& device, CsvObserver& observer);
   CsvEnd write(db::RecordSet& rs, QIODevice& device);
+  // The same for rows read once as texts (db::TextRows), `columns` being positions in
+  // `rows`: the fast way for large results.
+  CsvEnd write(db::TextRows& rows, QIODevice& device, CsvObserver& observer);
   // The same for the rows of a table model, with the texts it gives for display:
   // `columns` are model columns, and the heading captions default to its header texts.
   // The model is read by row number, so a view painting it meanwhile does no harm.
@@ -64,7 +67,8 @@ class CsvWriter {
   class Rows;  // the rows being written: a record set or a model
 
  private:
-  CsvEnd writeRows(Rows& rows, QIODevice& device, CsvObserver& observer);
+  // `columns`: positions in `rows` to write (empty: all of them).
+  CsvEnd writeRows(Rows& rows, QList<int> columns, QIODevice& device, CsvObserver& observer);
 
   CsvOptions options_;
   qint64 rows_ = 0;

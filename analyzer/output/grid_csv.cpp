@@ -46,10 +46,19 @@ GridCsvResult WriteGridCsv(const QAbstractItemModel& model, const QList<int>& co
     CsvOptions options;
     options.encoding = CsvEncoding::Cp932;
     options.heading = heading;
-    options.columns = columns;
-    CsvWriter writer(options);
+    for (int c : columns) options.headings << model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     CsvObserver quiet;
-    const CsvEnd end = writer.write(model, file, hooks.observer ? *hooks.observer : quiet);
+    CsvObserver& observer = hooks.observer ? *hooks.observer : quiet;
+    std::unique_ptr<db::TextRows> rows;
+    try {
+      if (hooks.rows) rows = hooks.rows(columns);  // holds just the written columns
+    } catch (const db::DbError& e) {
+      result.error = e.text();  // the result could not be read again
+      return result;
+    }
+    if (!rows) options.columns = columns;
+    CsvWriter writer(options);
+    const CsvEnd end = rows ? writer.write(*rows, file, observer) : writer.write(model, file, observer);
     result.rows = writer.rowsWritten();
     if (end == CsvEnd::Failed) {
       result.error = writer.errorString();

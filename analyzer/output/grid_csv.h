@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QAbstractItemModel;
 
@@ -16,6 +17,10 @@ struct GridCsvHooks {
   std::function<void(bool)> busy;             // hourglass pointer on / off
   // Opens a written file with the desktop's program for it; false when that failed.
   std::function<bool(const QString&)> open;
+  // The model's rows read straight from its result, when it has one: model columns are the
+  // result's fields and the texts are the same, without going through the model per cell.
+  // Given the columns to write, it returns rows of those fields in that order.
+  std::function<std::unique_ptr<db::TextRows>(const QList<int>& columns)> rows;
 };
 
 enum class GridCsvEnd { NoRows, Written, Stopped, Failed };

@@ -6,11 +6,15 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QAbstractItemModel;
 class QPrinter;
 class QTableView;
 class QWidget;
+namespace db {
+class TextRows;
+}
 
 // Draws the inner area of `window`, as shown on screen, scaled to fit one page of
 // `printer`, centred across its top. False when the printer could not be started.
@@ -29,6 +33,8 @@ struct OutputTarget {
   QString* csvDir = nullptr;    // CsvDir, updated by "参照"
   bool* stopRequest = nullptr;  // StopRequest, set by ESC in the window
   std::function<void()> beforeCsv;  // e.g. collect every row of a result still loading
+  // The grid's rows straight from its result (GridCsvHooks::rows); none: read the model.
+  std::function<std::unique_ptr<db::TextRows>(const QList<int>& columns)> csvRows;
 };
 
 // The hard copy step: the printer dialog, then the window printed. Failures go to the

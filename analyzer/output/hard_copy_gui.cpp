@@ -191,6 +191,7 @@ void RunCsvOutput(const OutputTarget& t, const QString& path, bool heading) {
       QApplication::restoreOverrideCursor();
   };
   hooks.open = opener();
+  hooks.rows = t.csvRows;
   RunGridCsv(model, columns, path, heading, hooks);
   t.grid->horizontalHeader()->setSectionsClickable(clickable);
   for (const QPointer<QWidget>& w : locked)

@@ -7,6 +7,7 @@
 // Every failure throws DbError with a text meant for the user.
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -14,6 +15,8 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace db {
 
@@ -66,6 +69,21 @@ enum class RecordSetKind { Snapshot, Dynaset, Table };
 // plain digits, NULL as "".
 QString displayText(const QVariant& value, FieldType type);
 
+// The rows of a result read once, first to last, as the texts a grid shows, in UTF-8.
+// Writing a file of millions of rows this way builds no value object per cell.
+class TextRows {
+ public:
+  virtual ~TextRows() = default;
+  virtual int fieldCount() const = 0;
+  virtual QString fieldName(int i) const = 0;
+  // Rows known so far; grows while a dynaset is still collecting its keys.
+  virtual std::int64_t known() const = 0;
+  // Moves to the next row (the first, on the first call); false after the last.
+  virtual bool next() = 0;
+  // displayText() of field i of the current row, in UTF-8; valid until next().
+  virtual std::string_view text(int i) = 0;
+};
+
 class RecordSet {
  public:
   virtual ~RecordSet() = default;
@@ -95,6 +113,11 @@ class RecordSet {
   virtual QVariant value(int i) = 0;
   QVariant value(const QString& name);
   QString text(int i) { return displayText(value(i), fieldType(i)); }
+
+  // Its rows from the first, read once, with the set's fields at positions `fields` in
+  // that order (empty: every field). The set's own current row may move meanwhile, and
+  // it must outlive the rows.
+  virtual std::unique_ptr<TextRows> textRows(const QList<int>& fields);
 
   // The dialect text this set was opened from ("" for a table set).
   virtual QString source() const = 0;

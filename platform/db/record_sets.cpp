@@ -195,7 +195,8 @@ class MemorySet : public CursorSet {
 QVector<FieldType> columnTypes(sqlite3_stmt* s, const MemoryData& data, int firstColumn, int count) {
   QVector<FieldType> types;
   for (int c = 0; c < count; ++c) {
-    std::optional<FieldType> t = s ? typeFromDeclared(sqlite3_column_decltype(s, firstColumn + c)) : std::nullopt;
+    std::optional<FieldType> t;
+    if (s) t = typeFromDeclared(sqlite3_column_decltype(s, firstColumn + c));
     for (int r = 0; !t && r < data.rows(); ++r) {
       const QVariant v = data.raw(r, firstColumn + c);
       if (!v.isNull()) t = typeFromValue(v);
@@ -898,8 +899,10 @@ class KeySet : public CursorSet {
     if (!q.limit.isEmpty()) keySql += QStringLiteral(" LIMIT ") + q.limit;
     const QString context = QStringLiteral("クエリを実行できません");
     keyStmt_ = prepare(conn_->db, keySql, context);
-    rowStmt_ = prepare(conn_->db, QStringLiteral("SELECT ") + q.columns + QStringLiteral(" FROM ") + q.from +
-                                      QStringLiteral(" WHERE rowid = ?1"), context);
+    from_ = q.from;
+    columns_ = q.columns;
+    allColumns_ = q.columns.trimmed() == u'*';
+    rowStmt_ = prepare(conn_->db, rowSql(q.columns), context);
     sqlite3_stmt* r = rowStmt_.get();
     const int n = sqlite3_column_count(r);
     for (int c = 0; c < n; ++c) names_ << QString::fromUtf8(sqlite3_column_name(r, c));
@@ -959,6 +962,8 @@ class KeySet : public CursorSet {
     return openSet(conn_, dialect::withOrderBy(baseQuery_, clause), kind_);
   }
 
+  std::unique_ptr<TextRows> textRows(const QList<int>& fields) override;
+
  protected:
   std::int64_t knownCount() const override { return std::int64_t(keys_.size()); }
 
@@ -983,14 +988,89 @@ class KeySet : public CursorSet {
     rowOf_ = cur_;
   }
 
+  friend class KeyTextRows;
+
+  QString rowSql(const QString& columns) const {
+    return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + from_ + QStringLiteral(" WHERE rowid = ?1");
+  }
+
   ConnectionPtr conn_;
   QString baseQuery_;
+  QString from_;
+  QString columns_;
+  bool allColumns_ = false;  // the set shows the table's columns as they are
   Stmt keyStmt_;
   Stmt rowStmt_;
   KeyList keys_;
   QVector<QVariant> row_;
   std::int64_t rowOf_ = -1;
 };
+
+// A key set's rows by their keys, so the texts are those of the very rows the set holds,
+// read with a statement of their own and turned into text without a value per cell.
+class KeyTextRows : public TextRows {
+ public:
+  KeyTextRows(KeySet& set, QList<int> fields) : set_(set), fields_(std::move(fields)), scratch_(fields_.size()) {
+    // A set of the table's own columns reads only the fields asked for.
+    QString columns = set.columns_;
+    if (set.allColumns_) {
+      columns.clear();
+      for (qsizetype i = 0; i < fields_.size(); ++i) {
+        columns += (i ? QStringLiteral(", ") : QString()) + quoteName(set.fieldName(fields_[i]));
+        stmtColumn_ << int(i);
+      }
+    } else {
+      stmtColumn_ = fields_;
+    }
+    stmt_ = prepare(set.conn_->db, set.rowSql(columns), QStringLiteral("行を読めません"));
+    // One read transaction for the whole pass: otherwise every row takes and drops the
+    // file lock and checks the file again, which costs more than reading the row.
+    if (sqlite3_get_autocommit(set_.conn_->db) &&
+        sqlite3_exec(set_.conn_->db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
+      ownTransaction_ = true;
+  }
+  ~KeyTextRows() override {
+    stmt_.reset();
+    if (ownTransaction_ && !sqlite3_get_autocommit(set_.conn_->db))
+      sqlite3_exec(set_.conn_->db, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  int fieldCount() const override { return int(fields_.size()); }
+  QString fieldName(int i) const override { return set_.fieldName(fields_.at(i)); }
+  std::int64_t known() const override { return set_.knownCount(); }
+  bool next() override {
+    sqlite3_stmt* s = stmt_.get();
+    sqlite3_reset(s);
+    empty_ = false;
+    if (next_ >= set_.knownCount() && !set_.isComplete()) set_.fetchMoreKeys(1 << 14);
+    if (next_ >= set_.knownCount()) return false;
+    int rc = sqlite3_bind_int64(s, 1, set_.keys_[std::size_t(next_++)]);
+    if (rc == SQLITE_OK) rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) raise(set_.conn_->db, rc, QStringLiteral("行を読めません"));
+    // The row went away since its key was read: the grid shows it empty, and so do we.
+    empty_ = true;
+    return true;
+  }
+  std::string_view text(int i) override {
+    if (i < 0 || i >= fieldCount()) throw DbError(QStringLiteral("列番号 %1 はこの結果にありません。").arg(i));
+    if (empty_) return {};
+    return displayUtf8(stmt_.get(), stmtColumn_[i], set_.fieldType(fields_[i]), scratch_[i]);
+  }
+
+ private:
+  KeySet& set_;
+  QList<int> fields_;
+  QList<int> stmtColumn_;  // where each field is in the statement's columns
+  Stmt stmt_;
+  QList<std::string> scratch_;
+  std::int64_t next_ = 0;
+  bool empty_ = false;
+  bool ownTransaction_ = false;
+};
+
+std::unique_ptr<TextRows> KeySet::textRows(const QList<int>& fields) {
+  return std::make_unique<KeyTextRows>(*this, checkedFields(*this, fields));
+}
 
 bool isSingleTable(const QString& from) {
   static const char* const pattern = R"re(^(?:"(?:[^"]|"")+"|[^\s,()"';]+)$)re";

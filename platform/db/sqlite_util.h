@@ -40,6 +40,12 @@ std::optional<FieldType> typeFromDeclared(const char* declared);
 FieldType typeFromValue(const QVariant& raw);
 // What value() hands out: date-times as QDateTime (a bare date as QDate).
 QVariant toValue(const QVariant& raw, FieldType type);
+// displayText() of a result column straight from the statement, in UTF-8, for the common
+// cases (null, integers, text, stored date-times); anything else goes through the value.
+// `scratch` holds the text when it cannot point into the statement.
+std::string_view displayUtf8(sqlite3_stmt* s, int column, FieldType type, std::string& scratch);
+// `fields` checked against the set's fields; empty gives every field in order.
+QList<int> checkedFields(const RecordSet& rs, const QList<int>& fields);
 // Orders stored values as SQLite does: null, numbers, text, blobs.
 int compareRaw(const QVariant& a, const QVariant& b);
 

@@ -76,7 +76,9 @@ TEST_F(MainWindowBars, StatusTextIsCutAtWholePartsNeverInsideANumber) {
     const QString head = shown.chopped(1);
     EXPECT_TRUE(text.startsWith(head)) << shown.toStdString();
     // The text goes on after the cut with something other than the rest of a number.
-    if (!head.isEmpty() && head.back().isDigit()) EXPECT_FALSE(text[head.size()].isDigit()) << shown.toStdString();
+    if (!head.isEmpty() && head.back().isDigit()) {
+      EXPECT_FALSE(text[head.size()].isDigit()) << shown.toStdString();
+    }
     EXPECT_LE(panel1(*w)->fontMetrics().horizontalAdvance(shown), panel1(*w)->contentsRect().width()) << width;
   }
   EXPECT_GE(cuts, 2);

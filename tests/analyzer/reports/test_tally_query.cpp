@@ -30,7 +30,9 @@ TEST(TallyQuery, QueryTexts) {
   EXPECT_TRUE(UrlTimeTallyQuery(QString(), BucketDate).endsWith(QStringLiteral("PIVOT Format(接続日時,'Short Date')")));
   const char* const intervals[] = {"'h'", nullptr, "'w'", "'m'", "'q'", "'yyyy'", "'d'"};
   for (int b = 0; b < BucketCount; ++b)
-    if (intervals[b]) EXPECT_TRUE(UrlTimeTallyQuery(QString(), b).contains(QString::fromLatin1(intervals[b]))) << b;
+    if (intervals[b]) {
+      EXPECT_TRUE(UrlTimeTallyQuery(QString(), b).contains(QString::fromLatin1(intervals[b]))) << b;
+    }
   EXPECT_EQ(TimeBucketNames().size(), BucketCount);
 }
 

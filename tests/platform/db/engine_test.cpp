@@ -570,3 +570,51 @@ TEST(EngineValues, AppenderKeepsSixtyFourBitsAndDates) {
 }
 
 }  // namespace
+
+// Rows read as texts straight from the statement show exactly what the cursor shows, for
+// every stored form a date-time column may hold, for numbers, nulls and multi-byte text,
+// past the first chunk of a dynaset's keys, and for a row deleted after its key was read.
+TEST_F(Engine, TextRowsShowWhatTheCursorShows) {
+  const Row odd[] = {
+      {"10.0.0.9", "2003-02-01 00:00:00", 0, "/ﾃｽﾄ,a.htm", "0"},
+      {"10.0.0.9", "2003-02-01 09:05:03", -7, "/b", "0"},
+      {"10.0.0.9", "2003-02-01", 5000000000LL, "/c", "0"},
+      {"10.0.0.9", "2003-02-30 10:00:00", 1, "/d", "0"},  // no such day
+      {"10.0.0.9", "2003-02-01 24:00:00", 1, "/e", "0"},  // no such hour
+      {"10.0.0.9", "not a date", 1, "/f", "0"},
+      {"10.0.0.9", "2003-02-01T10:00:0", 1, "/g", "0"},
+  };
+  fill(*db, odd, int(std::size(odd)));
+  db->execute(QStringLiteral("UPDATE WWW SET 対象URL = NULL WHERE 対象URL = '/b'"));
+  std::vector<Row> many(3000, kRows[1]);
+  fill(*db, many.data(), int(many.size()));
+
+  for (auto kind : {RecordSetKind::Dynaset, RecordSetKind::Snapshot}) {
+    for (const char* query : {"SELECT * FROM WWW ORDER BY 接続日時 DESC, 対象URL",
+                              "SELECT 対象URL, COUNT(*) AS n FROM WWW GROUP BY 対象URL"}) {
+      auto rs = db->openRecordSet(QString::fromUtf8(query), kind);
+      auto rows = rs->textRows({});
+      auto cursor = db->openRecordSet(QString::fromUtf8(query), kind);
+      ASSERT_EQ(rows->fieldCount(), cursor->fieldCount());
+      std::int64_t n = 0;
+      for (cursor->moveFirst(); !cursor->eof(); cursor->moveNext(), ++n) {
+        ASSERT_TRUE(rows->next()) << query << " row " << n;
+        for (int c = 0; c < cursor->fieldCount(); ++c) {
+          const std::string_view t = rows->text(c);
+          EXPECT_EQ(QString::fromUtf8(t.data(), qsizetype(t.size())), cursor->text(c)) << query << " row " << n;
+        }
+      }
+      EXPECT_FALSE(rows->next());
+      EXPECT_EQ(n, QByteArray(query).contains("GROUP") ? 11 : 3012);
+      EXPECT_EQ(rows->known(), cursor->recordCount());
+    }
+  }
+
+  // A row that went away after its key was read reads empty, as the grid shows it.
+  auto rs = db->openRecordSet(QStringLiteral("SELECT * FROM WWW WHERE 対象URL = '/c'"), RecordSetKind::Dynaset);
+  db->execute(QStringLiteral("DELETE FROM WWW WHERE 対象URL = '/c'"));
+  auto rows = rs->textRows({});
+  ASSERT_TRUE(rows->next());
+  EXPECT_TRUE(rows->text(0).empty());
+  EXPECT_FALSE(rows->next());
+}
