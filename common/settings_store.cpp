@@ -140,4 +140,7 @@ void SettingsStore::write(const QString& section, const QString& key, qint64 val
 
 void SettingsStore::deleteSection(const QString& section) { settings_->remove(section); }
 
-void SettingsStore::sync() { settings_->sync(); }
+bool SettingsStore::sync() {
+  settings_->sync();
+  return settings_->status() == QSettings::NoError;
+}

@@ -45,7 +45,8 @@ class SettingsStore {
   void write(const QString& section, const QString& key, const QString& value);
   void write(const QString& section, const QString& key, qint64 value);
   void deleteSection(const QString& section);
-  void sync();
+  // Writes the file out; false when it could not be written (a full disk, no rights).
+  bool sync();
 
   // The declared default of a key ("" for an undeclared key).
   QString defaultOf(const QString& section, const QString& key) const;

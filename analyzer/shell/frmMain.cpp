@@ -3,6 +3,8 @@
 #include "analyzer/browse/list_texts.h"
 #include "analyzer/browse/view_controller_gui.h"
 #include "analyzer/options/env_reset.h"
+#include "analyzer/options/frmOptions.h"
+#include "analyzer/options/frmOptions2.h"
 #include "analyzer/reports/frmSyukei.h"
 #include "analyzer/reports/frmSyukeiC.h"
 #include "analyzer/reports/frmSyukeiC2.h"
@@ -240,9 +242,8 @@ void frmMain::buildMenus() {
 
   QMenu* opt = menuBar()->addMenu(QStringLiteral("設定(&O)"));
   opt->setObjectName(QStringLiteral("mnuOption"));
-  // The option windows come with their own commands; until then the items stay off.
-  addItem(opt, QStringLiteral("mnuOptDisplay"), QStringLiteral("表示ｵﾌﾟｼｮﾝ(&D)"))->setEnabled(false);
-  addItem(opt, QStringLiteral("mnuOptTally"), QStringLiteral("集計ｵﾌﾟｼｮﾝ(&C)"))->setEnabled(false);
+  addItem(opt, QStringLiteral("mnuOptDisplay"), QStringLiteral("表示ｵﾌﾟｼｮﾝ(&D)"), &frmMain::OptionsCommand);
+  addItem(opt, QStringLiteral("mnuOptTally"), QStringLiteral("集計ｵﾌﾟｼｮﾝ(&C)"), &frmMain::Options2Command);
   opt->addSeparator();
   QAction* back = addItem(opt, QStringLiteral("mnuOptEraseBack"), QStringLiteral("画面印刷で背景色を消す(&B)"));
   back->setCheckable(true);
@@ -564,6 +565,18 @@ void frmMain::EnvironmentReset() {
   if (!ResetEnvironment(SettingsStore::analyzer())) return;
   endedWithoutUnload_ = true;
   programEnd_();
+}
+
+// Both windows change the session's values themselves; open list windows take the new
+// field flags at their next layout, every other value counts from its next use.
+void frmMain::OptionsCommand() {
+  frmOptions w(session_.prefs, browse_.fieldFlags, this);
+  w.exec();
+}
+
+void frmMain::Options2Command() {
+  frmOptions2 w(session_, this);
+  w.exec();
 }
 
 void frmMain::HelpCommand() { ShowHelp(session_.appDir, openUrl_); }

@@ -58,6 +58,8 @@ class frmMain : public QMainWindow, public MainWindowHost {
   void SaveAsCommand();
   void ToolCmdClick(int index);
   void EnvironmentReset();
+  void OptionsCommand();
+  void Options2Command();
   void HelpCommand();
   void AboutCommand();
   void ConverterCommand();
