@@ -18,6 +18,7 @@
 #include "analyzer/shell/status_texts.h"
 #include "analyzer/ui/twips.h"
 #include "analyzer/store/stored_db.h"
+#include "analyzer/tools/frmPing.h"
 #include "common/settings_store.h"
 #include "common/show_msg.h"
 #include "common/text_utils.h"
@@ -256,8 +257,10 @@ void frmMain::buildMenus() {
   tools->setObjectName(QStringLiteral("mnuTool"));
   addItem(tools, QStringLiteral("mnuToolConvert"), QStringLiteral("Tavrin Convert(&C)"), &frmMain::ConverterCommand);
   tools->addSeparator();
-  addItem(tools, QStringLiteral("mnuToolPing"), QStringLiteral("Ping(&P)"))->setEnabled(false);
-  addItem(tools, QStringLiteral("mnuToolTracert"), QStringLiteral("Tracert(&T)"))->setEnabled(false);
+  connect(addItem(tools, QStringLiteral("mnuToolPing"), QStringLiteral("Ping(&P)")), &QAction::triggered, this,
+          [this] { PingCommand(false); });
+  connect(addItem(tools, QStringLiteral("mnuToolTracert"), QStringLiteral("Tracert(&T)")), &QAction::triggered, this,
+          [this] { PingCommand(true); });
 
   windowMenu_ = menuBar()->addMenu(QStringLiteral("ｳｨﾝﾄﾞｳ(&W)"));
   windowMenu_->setObjectName(QStringLiteral("mnuWindow"));
@@ -587,6 +590,12 @@ void frmMain::AboutCommand() {
 }
 
 void frmMain::ConverterCommand() { StartConverter(session_.appDir); }
+
+void frmMain::PingCommand(bool trace) {
+  frmPing w(session_.tempDir, session_.osFamily, openUrl_, this);
+  w.prepare(trace ? PingMode::Trace : PingMode::Ping, session_.prefs.pingTarget);
+  if (w.exec() == QDialog::Accepted) session_.prefs.pingTarget = w.address();
+}
 
 // --- window menu -------------------------------------------------------------------
 

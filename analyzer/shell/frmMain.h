@@ -63,6 +63,8 @@ class frmMain : public QMainWindow, public MainWindowHost {
   void HelpCommand();
   void AboutCommand();
   void ConverterCommand();
+  // Ping (or, with `trace`, route trace) of an address asked for in a small window.
+  void PingCommand(bool trace);
 
   // How the program ends at once, skipping the exit steps (after the environment reset).
   void setProgramEnd(std::function<void()> end) { programEnd_ = std::move(end); }

@@ -106,8 +106,8 @@ TEST_F(MainWindowTest, AtLoadOnlyTheFileCommandsWork) {
   EXPECT_FALSE(w->menuItem("mnuToolConvert")->isEnabled());
   EXPECT_FALSE(w->toolButton("convert")->isEnabled());
   // Windows that do not exist yet are not offered.
-  for (const char* name : {"mnuToolPing", "mnuToolTracert"})
-    EXPECT_FALSE(w->menuItem(name)->isEnabled()) << name;
+  for (const char* name : {"mnuOptDisplay", "mnuOptTally", "mnuToolPing", "mnuToolTracert"})
+    EXPECT_TRUE(w->menuItem(name)->isEnabled()) << name;
   EXPECT_EQ(w->menuItem("mnuFileOpen")->shortcut(), QKeySequence("Ctrl+O"));
   EXPECT_EQ(w->menuItem("mnuFileSave")->shortcut(), QKeySequence("Ctrl+S"));
   EXPECT_TRUE(w->menuItem("mnuViewToolbar")->isChecked());
