@@ -105,7 +105,7 @@ TEST_F(MainWindowTest, AtLoadOnlyTheFileCommandsWork) {
   // No converter beside the program: its button and item are off from the start.
   EXPECT_FALSE(w->menuItem("mnuToolConvert")->isEnabled());
   EXPECT_FALSE(w->toolButton("convert")->isEnabled());
-  // Windows that do not exist yet are not offered.
+  // The option and network tool windows are there from the start.
   for (const char* name : {"mnuOptDisplay", "mnuOptTally", "mnuToolPing", "mnuToolTracert"})
     EXPECT_TRUE(w->menuItem(name)->isEnabled()) << name;
   EXPECT_EQ(w->menuItem("mnuFileOpen")->shortcut(), QKeySequence("Ctrl+O"));

@@ -113,8 +113,12 @@ TEST(MainSettingsTest, PlacementByWindowState) {
     const MainPlacement p = ReadPlacement(store);
     EXPECT_EQ(p.kind, c.kind) << c.state;
     EXPECT_TRUE(p.sizeStored) << c.state;
-    if (c.kind == MainPlacement::Restore) EXPECT_EQ(p.twips, QRect(150, 300, 9000, 7000)) << c.state;
-    if (c.kind == MainPlacement::Designed) EXPECT_EQ(p.twips.size(), QSize(10410, 6105)) << c.state;
+    if (c.kind == MainPlacement::Restore) {
+      EXPECT_EQ(p.twips, QRect(150, 300, 9000, 7000)) << c.state;
+    }
+    if (c.kind == MainPlacement::Designed) {
+      EXPECT_EQ(p.twips.size(), QSize(10410, 6105)) << c.state;
+    }
   }
 }
 
