@@ -79,8 +79,6 @@ frmDataGrid::frmDataGrid(MainWindowHost& host, BrowseState& state, QWidget* pare
   cmdQ[3] = button(QStringLiteral("ｸﾛｽ集計２"), QStringLiteral("ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽと対象URLとのｸﾛｽ集計"), OptPic);
   cmdPrn = button(QStringLiteral("出力"), QStringLiteral("画面印刷 ＆ ﾃｷｽﾄ出力"), OptPic);
   cmdCancel = button(QStringLiteral("閉じる"), QStringLiteral("現在のﾌｫｰﾑを閉じる"), OptPic);
-  // The weekday and hour tally is not part of this program yet.
-  cmdQ[2]->setEnabled(false);
 
   Label1_1 = new QLabel(QStringLiteral("対象URL："), OptPic);
   cmbTarget0 = new QComboBox(OptPic);
@@ -385,7 +383,7 @@ void frmDataGrid::tallyClicked(int button) {
   state_.curViewKind = t.viewKind;
   t.targetChoice = cmbTarget0->currentIndex();
   t.specifiedUrl = t.targetChoice == TargetSpecified ? cmbTarget1->currentText() : QString();
-  if (button == 0 || button == 1 || button == 3) host_.openTallyWindow(button);
+  if (button >= 0 && button <= 3) host_.openTallyWindow(button);
 }
 
 void frmDataGrid::output() {

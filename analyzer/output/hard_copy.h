@@ -35,6 +35,8 @@ struct OutputTarget {
   std::function<void()> beforeCsv;  // e.g. collect every row of a result still loading
   // The grid's rows straight from its result (GridCsvHooks::rows); none: read the model.
   std::function<std::unique_ptr<db::TextRows>(const QList<int>& columns)> csvRows;
+  // A window without a grid writes its own file (path, heading line wanted).
+  std::function<void(const QString& path, bool heading)> writeCsv;
 };
 
 // The hard copy step: the printer dialog, then the window printed. Failures go to the

@@ -206,6 +206,8 @@ void RunOutputCommand(const OutputTarget& t) {
   const OutputChoiceResult r = choice.choice();
   if (r.choice == OutputHardCopy)
     RunHardCopy(t);
+  else if (r.choice == OutputCsv && t.writeCsv)
+    t.writeCsv(r.target, r.heading);
   else if (r.choice == OutputCsv)
     RunCsvOutput(t, r.target, r.heading);
 }

@@ -3,6 +3,17 @@
 #include "analyzer/browse/period.h"
 #include "common/text_utils.h"
 
+QString TallyViewName(int kind, const QString& specifiedAddress) {
+  switch (kind) {
+    case ViewAll: return QStringLiteral("全ｱﾄﾞﾚｽ");
+    case ViewPrivate: return QStringLiteral("ﾌﾟﾗｲﾍﾞｰﾄｱﾄﾞﾚｽ");
+    case ViewGlobal: return QStringLiteral("ｸﾞﾛｰﾊﾞﾙｱﾄﾞﾚｽ");
+    case ViewSpecified: return QStringLiteral("指定(") + specifiedAddress + QStringLiteral(")ｱﾄﾞﾚｽ");
+    case ViewErrors: return QStringLiteral("ｱｸｾｽｴﾗｰ");
+  }
+  return QString();
+}
+
 QString TallyViewText(int kind, const QString& specifiedAddress) {
   switch (kind) {
     case ViewAll: return QStringLiteral("全ｱﾄﾞﾚｽ対象");

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+// "全ｱﾄﾞﾚｽ" ... "指定(192.168.*)ｱﾄﾞﾚｽ", the view in a tally window's frame caption.
+QString TallyViewName(int kind, const QString& specifiedAddress);
 // "全ｱﾄﾞﾚｽ対象" ... "指定(192.168.*)対象"; never the "正常ｱｸｾｽ分のみ" mark.
 QString TallyViewText(int kind, const QString& specifiedAddress);
 // "　[集計対象URL = 1,234個]"

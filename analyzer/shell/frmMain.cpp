@@ -8,6 +8,7 @@
 #include "analyzer/reports/frmSyukei.h"
 #include "analyzer/reports/frmSyukeiC.h"
 #include "analyzer/reports/frmSyukeiC2.h"
+#include "analyzer/reports/frmSyukeiG.h"
 #include "analyzer/shell/PrgFrm.h"
 #include "analyzer/shell/frmAbout.h"
 #include "analyzer/shell/main_commands.h"
@@ -410,6 +411,13 @@ bool frmMain::viewCommandsEnabled() const { return ToolCmd[0]->isEnabled(); }
 bool frmMain::normalAccessOnly() const { return Check1->isChecked(); }
 
 void frmMain::openTallyWindow(int button) {
+  if (button == 2) {
+    frmSyukeiG chart(*this, browse_, this);
+    chart.setModal(true);
+    chart.start();
+    chart.exec();
+    return;
+  }
   std::unique_ptr<TallyFrame> tally;
   switch (button) {
     case 0: tally = std::make_unique<frmSyukei>(*this, browse_, this); break;

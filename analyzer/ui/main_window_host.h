@@ -24,7 +24,7 @@ class MainWindowHost {
   virtual void toolOn(bool enabled) = 0;
   virtual bool viewCommandsEnabled() const = 0;
   virtual bool normalAccessOnly() const = 0;  // the switch
-  // A list window's tally button (0 URL tally, 1 URL by date, 3 address by URL), after it
-  // has set the tally request: opens that tally window modally.
+  // A list window's tally button (0 URL tally, 1 URL by date, 2 weekday and hour,
+  // 3 address by URL), after it has set the tally request: opens that window modally.
   virtual void openTallyWindow(int button) = 0;
 };

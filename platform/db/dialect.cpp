@@ -222,6 +222,12 @@ QString callFunction(const QString& name, const QVector<Tok>& t, const QVector<R
     if (args.size() == 1) return weekdayOf(arg(0));
     return QStringLiteral("((%1+8-(%2))%7+1)").arg(intPart("%w", arg(0)), arg(1));
   }
+  if (f == u"left") { need(2, 2); return QStringLiteral("substr(%1,1,%2)").arg(arg(0), arg(1)); }
+  if (f == u"mid") {
+    need(2, 3);
+    if (args.size() == 2) return QStringLiteral("substr(%1,%2)").arg(arg(0), arg(1));
+    return QStringLiteral("substr(%1,%2,%3)").arg(arg(0), arg(1), arg(2));
+  }
   if (f == u"year") { need(1, 1); return intPart("%Y", arg(0)); }
   if (f == u"month") { need(1, 1); return intPart("%m", arg(0)); }
   if (f == u"day") { need(1, 1); return intPart("%d", arg(0)); }
@@ -251,8 +257,8 @@ QString callFunction(const QString& name, const QVector<Tok>& t, const QVector<R
 }
 
 bool isTranslatedFunction(const QString& word) {
-  static const QStringList names = {"datevalue", "weekday", "datepart", "format", "year",
-                                    "month",     "day",     "hour",     "minute", "second"};
+  static const QStringList names = {"datevalue", "weekday", "datepart", "format", "year",  "month",
+                                    "day",       "hour",    "minute",   "second", "left",  "mid"};
   return names.contains(word.toLower());
 }
 

@@ -250,12 +250,9 @@ TEST(frmDataGrid, TallyButtonsRecordTheRequest) {
   frmDataGrid* f = w.views.openView(ViewErrors);
   f->cmbTarget0->setCurrentIndex(TargetSpecified);
   f->cmbTarget1->setEditText(QStringLiteral(" /x* "));
-  // The weekday and hour tally is not there yet: its button stays disabled but keeps its
-  // rule, and asks for no window.
-  EXPECT_TRUE(f->cmdQ[0]->isEnabled());
-  EXPECT_FALSE(f->cmdQ[2]->isEnabled());
+  EXPECT_TRUE(f->cmdQ[2]->isEnabled());
   emit f->cmdQ[2]->clicked();
-  EXPECT_TRUE(w.host.tallyButtons.isEmpty());
+  EXPECT_EQ(w.host.tallyButtons, QList<int>{2});
   EXPECT_EQ(w.state.tallyRequest.button, 2);
   EXPECT_EQ(w.state.tallyRequest.viewKind, ViewErrors);
   EXPECT_EQ(w.state.tallyRequest.targetChoice, TargetSpecified);

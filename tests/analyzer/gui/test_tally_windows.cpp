@@ -40,9 +40,8 @@ TEST(TallyWindows, ListWindowButtonsAskForTheirTallyWithTheRequest) {
   ASSERT_TRUE(f);
   f->cmbTarget0->setCurrentIndex(TargetSpecified);
   f->cmbTarget1->setEditText(QStringLiteral("*.htm"));
-  for (int b : {0, 1, 3}) f->cmdQ[b]->click();
-  EXPECT_FALSE(f->cmdQ[2]->isEnabled());
-  EXPECT_EQ(w.host.tallyButtons, (QList<int>{0, 1, 3}));
+  for (int b : {0, 1, 2, 3}) f->cmdQ[b]->click();
+  EXPECT_EQ(w.host.tallyButtons, (QList<int>{0, 1, 2, 3}));
   EXPECT_EQ(w.state.tallyRequest.targetChoice, TargetSpecified);
   EXPECT_EQ(w.state.tallyRequest.specifiedUrl, QStringLiteral("*.htm"));
   EXPECT_EQ(w.state.curViewKind, ViewAll);

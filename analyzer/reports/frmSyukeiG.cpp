@@ -1,0 +1,320 @@
+#include "analyzer/reports/frmSyukeiG.h"
+
+#include "analyzer/browse/list_texts.h"
+#include "analyzer/browse/url_history.h"
+#include "analyzer/browse/view_query.h"
+#include "analyzer/output/hard_copy.h"
+#include "analyzer/reports/bar_chart_gui.h"
+#include "analyzer/reports/tally_query.h"
+#include "analyzer/reports/tally_texts.h"
+#include "analyzer/store/guarded_step.h"
+#include "analyzer/store/session.h"
+#include "analyzer/ui/busy_pointer.h"
+#include "analyzer/ui/history_combo.h"
+#include "analyzer/ui/main_window_host.h"
+#include "analyzer/ui/twips.h"
+#include "common/settings_store.h"
+#include "common/show_msg.h"
+#include "platform/ui/qt_dialog_frame.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+namespace {
+
+const QString kHistorySection = QStringLiteral("TargetURL");
+constexpr int kWidth = 9900, kHeight = 6075;
+constexpr int kHourX[24] = {360,  756,  1116, 1512, 1872, 2268, 2628, 3024, 3384, 3780, 4140, 4536,
+                            4896, 5292, 5652, 6048, 6408, 6804, 7164, 7560, 7920, 8316, 8676, 9072};
+constexpr int kWeekdayBox[4] = {216, 792, 6070, 1740};
+constexpr int kHourBox[4] = {216, 3204, 9444, 2208};
+
+BarChart::Layout weekdayLayout() {
+  static const char* const names[7] = {"日", "月", "火", "水", "木", "金", "土"};
+  BarChart::Layout l;
+  l.captionWidth = 828;
+  l.ruleY = 180;
+  l.ruleFrom = 0;
+  l.ruleTo = 6120;
+  l.base = kWeekdayBase;
+  for (int j = 0; j < 7; ++j) {
+    const QColor colour = j == 0 ? QColor(Qt::red) : j == 6 ? QColor(Qt::blue) : QColor(Qt::black);
+    l.bars.push_back({432 + 864 * j, colour, QString::fromUtf8(names[j]), colour});
+  }
+  return l;
+}
+
+BarChart::Layout hourLayout() {
+  BarChart::Layout l;
+  l.captionWidth = 360;
+  l.ruleY = 180;
+  l.ruleFrom = -72;
+  l.ruleTo = 9612;
+  l.base = kHourBase;
+  for (int h = 0; h < 24; ++h) {
+    const Rgb c = HourBarColour(h);
+    l.bars.push_back({kHourX[h], QColor(c.red, c.green, c.blue), QString::number(h), Qt::black});
+  }
+  return l;
+}
+
+QPushButton* button(const QString& text, const QString& tip, QWidget* parent) {
+  auto* b = new QPushButton(text, parent);
+  b->setToolTip(tip);
+  b->setAutoDefault(false);
+  return b;
+}
+
+QLabel* valueLabel(QWidget* parent) {
+  auto* l = new QLabel(QStringLiteral("100"), parent);
+  l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  return l;
+}
+
+}  // namespace
+
+frmSyukeiG::frmSyukeiG(MainWindowHost& host, BrowseState& state, QWidget* parent)
+    : QDialog(parent, ui::fixedDialogFlags()), host_(host), state_(state) {
+  setWindowTitle(QStringLiteral("曜日＆時間帯別ｱｸｾｽ集計表"));
+  QFont bold = font();
+  bold.setBold(true);
+
+  lbYobi = new QLabel(QStringLiteral("件数 = 500 ： 1999/08/31～1999/09/01 ： 2日間"), this);
+  lbYobi->setAlignment(Qt::AlignCenter);
+  lbYobi->setFrameShape(QFrame::Box);
+  lbYobi->setAutoFillBackground(true);
+  QPalette white = palette();
+  white.setColor(QPalette::Window, Qt::white);
+  lbYobi->setPalette(white);
+  lbYobi->setGeometry(twips(216, 180, 6072, 300));
+
+  auto* title0 = new QLabel(QStringLiteral("曜日別集計"), this);
+  title0->setFont(bold);
+  title0->setGeometry(twips(216, 540, 2000, 240));
+  weekdayChart = new BarChart(weekdayLayout(), this);
+  weekdayChart->setPalette(white);
+  weekdayChart->setToolTip(QStringLiteral("期間内の同一曜日毎に集計"));
+  weekdayChart->setGeometry(twips(kWeekdayBox[0], kWeekdayBox[1], kWeekdayBox[2], kWeekdayBox[3]));
+  for (int j = 0; j < 7; ++j) {
+    lbCnt[std::size_t(j)] = valueLabel(this);
+    lbCnt[std::size_t(j)]->setGeometry(twips(kWeekdayBox[0] + 432 + 864 * j - 414, 2550, 828, 220));
+  }
+
+  auto* title1 = new QLabel(QStringLiteral("時間帯別集計"), this);
+  title1->setFont(bold);
+  title1->setGeometry(twips(216, 2960, 1500, 240));
+  lbAv = new QLabel(QStringLiteral("(1日平均○件)"), this);
+  QPalette blue = lbAv->palette();
+  blue.setColor(QPalette::WindowText, Qt::blue);
+  lbAv->setPalette(blue);
+  lbAv->setGeometry(twips(1716, 2960, 3000, 240));
+  hourChart = new BarChart(hourLayout(), this);
+  hourChart->setPalette(white);
+  hourChart->setToolTip(QStringLiteral("午前0時から午後23時59分の間を１時間単位で集計"));
+  hourChart->setGeometry(twips(kHourBox[0], kHourBox[1], kHourBox[2], kHourBox[3]));
+  for (int h = 0; h < 24; ++h) {
+    lbCnt2[std::size_t(h)] = valueLabel(this);
+    lbCnt2[std::size_t(h)]->setGeometry(twips(kHourBox[0] + kHourX[h] - 390, h % 2 ? 5610 : 5430, 780, 200));
+  }
+
+  Frame1 = new QGroupBox(this);
+  Frame1->setGeometry(twips(6480, 120, 3180, 2880));
+  auto* label0 = new QLabel(QStringLiteral("対象URL："), Frame1);
+  label0->setGeometry(twips(120, 330, 960, 300));
+  cmbTarget0 = new QComboBox(Frame1);
+  cmbTarget0->setGeometry(twips(1020, 300, 2040, 330));
+  Label1_1 = new QLabel(QStringLiteral("指定URL："), Frame1);
+  Label1_1->setGeometry(twips(120, 780, 960, 300));
+  cmbTarget1 = new QComboBox(Frame1);
+  cmbTarget1->setEditable(true);
+  cmbTarget1->setInsertPolicy(QComboBox::NoInsert);
+  cmbTarget1->setGeometry(twips(1020, 750, 2040, 330));
+  Option1_0 = new QRadioButton(QStringLiteral("集計値を表示"), Frame1);
+  Option1_0->setGeometry(twips(120, 1260, 1500, 300));
+  Option1_0->setChecked(true);
+  Option1_1 = new QRadioButton(QStringLiteral("平均値を表示"), Frame1);
+  Option1_1->setGeometry(twips(1620, 1260, 1500, 300));
+  cmdSh = button(QStringLiteral("再実行"), QStringLiteral("現在の対象URLで再検索"), Frame1);
+  cmdPrn = button(QStringLiteral("出力"), QStringLiteral("画面印刷 ＆ ﾃｷｽﾄ出力"), Frame1);
+  cmdCancel = button(QStringLiteral("閉じる"), QStringLiteral("現在のﾌｫｰﾑを閉じる"), Frame1);
+  cmdSh->setGeometry(twips(120, 1860, 960, 420));
+  cmdPrn->setGeometry(twips(1110, 1860, 960, 420));
+  cmdCancel->setGeometry(twips(2100, 1860, 960, 420));
+
+  setFixedSize(twips(0, 0, kWidth, kHeight).size());
+
+  connect(cmbTarget0, &QComboBox::activated, this, &frmSyukeiG::targetChosen);
+  connect(cmdSh, &QPushButton::clicked, this, &frmSyukeiG::Jiko);
+  connect(cmdPrn, &QPushButton::clicked, this, &frmSyukeiG::output);
+  connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+  // Either mode only makes "再実行" the default; the charts change at the next run.
+  for (QRadioButton* o : {Option1_0, Option1_1})
+    connect(o, &QRadioButton::toggled, this, [this](bool on) {
+      if (on) cmdSh->setDefault(true);
+    });
+}
+
+frmSyukeiG::~frmSyukeiG() {
+  if (db_) db_->close();
+}
+
+QRect frmSyukeiG::twips(int x, int y, int w, int h) const {
+  const double dpi = logicalDpiX();
+  return QRect(twipsToPixels(x, dpi), twipsToPixels(y, dpi), twipsToPixels(w, dpi), twipsToPixels(h, dpi));
+}
+
+void frmSyukeiG::start() {
+  shown_ = false;
+  cmbTarget1->addItems(ReadUrlHistory(SettingsStore::analyzer(), kHistorySection));
+  cmbTarget1->setCurrentIndex(-1);
+  if (!state_.tallyRequest.specifiedUrl.isEmpty()) cmbTarget1->setEditText(state_.tallyRequest.specifiedUrl);
+  cmbTarget0->addItems(TargetUrlChoices());
+  cmbTarget0->setCurrentIndex(state_.tallyRequest.targetChoice);
+  targetChosen(cmbTarget0->currentIndex());
+  cmbTarget1->setToolTip(TargetUrlTip());
+  Frame1->setTitle(QStringLiteral("集計対象：") +
+                   TallyViewName(state_.curViewKind, host_.session().prefs.specifiedAddress));
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+  Jiko();
+}
+
+void frmSyukeiG::targetChosen(int index) {
+  const bool specified = index == TargetSpecified;
+  if (!specified) cmbTarget1->setEditText(QString());
+  Label1_1->setEnabled(specified);
+  cmbTarget1->setEnabled(specified);
+  if (specified && shown_) cmbTarget1->setFocus();
+}
+
+void frmSyukeiG::Jiko() {
+  tally_ = WeekdayHourTally{};
+  if (cmbTarget0->currentIndex() == TargetSpecified && cmbTarget1->currentText().trimmed().isEmpty()) {
+    ShowMsg(QStringLiteral("実行ｴﾗｰ"), QStringLiteral("指定URLが未入力です。"), 10);
+    if (shown_) cmbTarget1->setFocus();
+    return;
+  }
+  ui::BusyPointer busy;
+  for (QLabel* l : lbCnt) l->setText(QStringLiteral("0"));
+  for (QLabel* l : lbCnt2) l->setText(QStringLiteral("0"));
+  lbYobi->clear();
+  lbAv->clear();
+  QApplication::processEvents();
+  const bool average = Option1_1->isChecked();
+
+  Session& session = host_.session();
+  store::StepError error;
+  bool closing = false;
+  // As in the grid tally windows: Retry runs a failed step again, Ignore goes on, Abort
+  // closes the window, anything else ends the run.
+  const auto step = [&](auto&& work) {
+    if (closing) return false;
+    switch (store::guarded(work, error)) {
+      case store::StepEnd::Done:
+      case store::StepEnd::Skipped: return true;
+      case store::StepEnd::GiveUp:
+        closing = true;
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+        return false;
+      case store::StepEnd::PassOn: return false;
+    }
+    return false;
+  };
+  QString where;
+  if (!step([&] {
+        const TargetUrlCondition target = BuildTargetUrlCondition(
+            cmbTarget0->currentIndex(), cmbTarget1->currentText(), session.prefs.defaultDocs, session.prefs.homePageExts);
+        if (target.historyEntry) cmbChk(*target.historyEntry);
+        const int kind = state_.curViewKind;
+        const QString view = kind >= ViewAll && kind <= ViewErrors ? state_.viewQuery[kind].condition : QString();
+        where = TallyWhere(view, target.condition);
+      }))
+    return;
+  if (!step([&] {
+        if (!db_) db_ = db::Database::open(session.curDbPath, db::OpenMode::ReadOnlyShared);
+        tally_ = CountWeekdayHour(*db_, where);
+      }))
+    return;
+  lbYobi->setText(WeekdayHourSummary(tally_, state_.viewSpan));
+  if (average) AverageWeekdayHour(tally_, state_.viewSpan.daysWithData);
+  showTally();
+}
+
+void frmSyukeiG::showTally() {
+  double weekdayMax = 0, hourMax = 0;
+  for (std::size_t j = 0; j < 7; ++j) {
+    lbCnt[j]->setText(ChartValueText(tally_.weekday[j]));
+    weekdayMax = std::max(weekdayMax, tally_.weekday[j]);
+  }
+  for (std::size_t h = 0; h < 24; ++h) {
+    lbCnt2[h]->setText(ChartValueText(tally_.hour[h]));
+    hourMax = std::max(hourMax, tally_.hour[h]);
+  }
+  lbAv->setText(AverageText(tally_));
+  std::vector<double> tops;
+  for (double v : tally_.weekday) tops.push_back(WeekdayBarTop(v, weekdayMax));
+  weekdayChart->setTops(tops);
+  tops.clear();
+  for (double v : tally_.hour) tops.push_back(HourBarTop(v, hourMax));
+  hourChart->setTops(tops);
+}
+
+void frmSyukeiG::output() {
+  OutputTarget t;
+  t.window = this;
+  t.whiten = {Frame1, Option1_0, Option1_1, cmdPrn, cmdCancel, cmdSh};
+  t.eraseBack = host_.session().prefs.prnBackC != 0;
+  t.csvDir = &host_.session().prefs.csvPath;
+  t.stopRequest = &state_.stopRequest;
+  t.writeCsv = [this](const QString& path, bool heading) { writeCsv(path, heading); };
+  RunOutputCommand(t);
+}
+
+void frmSyukeiG::writeCsv(const QString& path, bool heading) {
+  for (;;) {
+    QString error;
+    {
+      ui::BusyPointer busy;
+      error = WriteWeekdayHourCsv(path, tally_, heading);
+    }
+    if (error.isEmpty()) break;
+    if (RunErrReport(error) != ErrRetry) return;
+  }
+  ShowMsg(QStringLiteral("出力完了"), path + QStringLiteral(" へ書出しました。"), 40);
+}
+
+QStringList frmSyukeiG::urlHistory() const { return ui::comboHistory(*cmbTarget1); }
+
+void frmSyukeiG::cmbChk(const QString& entry) {
+  QStringList h = urlHistory();
+  if (CmbChk(h, entry)) ui::showComboHistory(*cmbTarget1, h);
+}
+
+void frmSyukeiG::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  shown_ = true;
+}
+
+void frmSyukeiG::done(int result) {
+  if (!closed_) {
+    closed_ = true;
+    // Each step on its own: one that fails does not keep the other from being done.
+    try {
+      if (db_) db_->close();
+    } catch (...) {
+    }
+    db_.reset();
+    try {
+      WriteUrlHistory(SettingsStore::analyzer(), kHistorySection, urlHistory());
+    } catch (...) {
+    }
+  }
+  QDialog::done(result);
+}

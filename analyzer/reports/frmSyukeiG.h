@@ -1,0 +1,67 @@
+#pragma once
+// The weekday and hour tally: two bar charts with their values, totals or averages per
+// day, for the view and target URL of the list window that opened it.
+
+#include "analyzer/browse/browse_state.h"
+#include "analyzer/reports/weekday_hour.h"
+
+#include <QDialog>
+#include <array>
+#include <memory>
+
+class BarChart;
+class MainWindowHost;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+class frmSyukeiG : public QDialog {
+ public:
+  frmSyukeiG(MainWindowHost& host, BrowseState& state, QWidget* parent = nullptr);
+  ~frmSyukeiG() override;
+
+  // The opening steps, ending in the first run.
+  void start();
+  // "再実行": clears, counts and redraws.
+  void Jiko();
+  // "出力": the output choice, then the hard copy or the window's own CSV file.
+  void output();
+  void cmbChk(const QString& entry);
+  QStringList urlHistory() const;
+  const WeekdayHourTally& tally() const { return tally_; }
+
+  QLabel* lbYobi = nullptr;
+  BarChart* weekdayChart = nullptr;  // Picture1(1)
+  BarChart* hourChart = nullptr;     // Picture1(0)
+  std::array<QLabel*, 7> lbCnt{};
+  std::array<QLabel*, 24> lbCnt2{};
+  QLabel* lbAv = nullptr;
+  QGroupBox* Frame1 = nullptr;
+  QLabel* Label1_1 = nullptr;  // "指定URL："
+  QComboBox* cmbTarget0 = nullptr;
+  QComboBox* cmbTarget1 = nullptr;
+  QRadioButton* Option1_0 = nullptr;  // totals
+  QRadioButton* Option1_1 = nullptr;  // averages
+  QPushButton* cmdSh = nullptr;
+  QPushButton* cmdPrn = nullptr;
+  QPushButton* cmdCancel = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void done(int result) override;
+
+ private:
+  void targetChosen(int index);
+  void writeCsv(const QString& path, bool heading);
+  void showTally();
+  QRect twips(int x, int y, int w, int h) const;
+
+  MainWindowHost& host_;
+  BrowseState& state_;
+  std::unique_ptr<db::Database> db_;
+  WeekdayHourTally tally_;
+  bool shown_ = false;
+  bool closed_ = false;
+};

@@ -1,0 +1,113 @@
+#include "analyzer/reports/weekday_hour.h"
+
+#include "analyzer/reports/tally_texts.h"
+#include "common/cp932.h"
+#include "common/text_utils.h"
+
+#include <QDate>
+#include <QFile>
+#include <charconv>
+#include <cmath>
+#include <set>
+
+namespace {
+
+const char* const kWeekdayNames[7] = {"日", "月", "火", "水", "木", "金", "土"};
+
+double barTop(double value, double largest, int base) {
+  if (largest <= 0) return base;
+  return base - value / largest * (base - kFullBarTop);
+}
+
+}  // namespace
+
+// Grouping by the first 13 characters of the stored text ("YYYY-MM-DD HH") takes the
+// date and the hour in one cheap key; parsing every value into a date costs twice as much.
+QString WeekdayHourQuery(const QString& where) {
+  return QStringLiteral("SELECT Left(接続日時, 13) AS 日時, COUNT(*) AS 件数 FROM WWW ") + where +
+         QStringLiteral(" GROUP BY Left(接続日時, 13);");
+}
+
+WeekdayHourTally CountWeekdayHour(db::Database& database, const QString& where) {
+  WeekdayHourTally t;
+  auto rs = database.openRecordSet(WeekdayHourQuery(where), db::RecordSetKind::Snapshot);
+  std::set<qint64> dates;
+  for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+    const QString key = rs->value(0).toString();  // "YYYY-MM-DD HH"
+    const QDate date = QDate::fromString(key.left(10), QStringLiteral("yyyy-MM-dd"));
+    bool hourRead = false;
+    const int hour = key.mid(11, 2).toInt(&hourRead);
+    const qint64 count = rs->value(1).toLongLong();
+    // The import stores every time in that form; anything else is not counted.
+    if (key.size() != 13 || key[10] != u' ' || !date.isValid() || !hourRead || hour < 0 || hour > 23) continue;
+    const int weekday = date.dayOfWeek() % 7;  // Sunday first
+    t.weekday[std::size_t(weekday)] += double(count);
+    t.hour[std::size_t(hour)] += double(count);
+    t.requests += count;
+    if (dates.insert(date.toJulianDay()).second) ++t.days[std::size_t(weekday)];
+  }
+  return t;
+}
+
+void AverageWeekdayHour(WeekdayHourTally& t, int spanDays) {
+  t.average = true;
+  for (std::size_t j = 0; j < 7; ++j) t.weekday[j] = t.days[j] >= 1 ? RoundValue(t.weekday[j] / t.days[j], 3, -1) : 0.0;
+  t.averageSum = 0;
+  for (double& h : t.hour) {
+    h = spanDays > 0 ? RoundValue(h / spanDays, 3, -1) : 0.0;
+    t.averageSum += h;
+  }
+}
+
+QString ChartValueText(double value) {
+  if (std::abs(value) < 9.0e15 && value == std::floor(value)) return QString::number(qint64(value));
+  // An average: the single-precision value it was rounded to, in its shortest form.
+  char text[64];
+  const auto r = std::to_chars(text, text + sizeof text, float(value), std::chars_format::fixed);
+  return QString::fromLatin1(text, r.ptr - text);
+}
+
+double WeekdayBarTop(double value, double largest) { return barTop(value, largest, kWeekdayBase); }
+double HourBarTop(double value, double largest) { return barTop(value, largest, kHourBase); }
+
+QString WeekdayHourSummary(const WeekdayHourTally& t, const ViewSpanInfo& span) {
+  const QString count = t.requests == 0 ? QStringLiteral("該当なし")
+                                        : QStringLiteral("件数 = ") + FormatCount(t.requests);
+  return count + QStringLiteral(" ： ") + TallyPeriodLabel(span);
+}
+
+QString AverageText(const WeekdayHourTally& t) {
+  if (!t.average) return QString();
+  return QStringLiteral("(１日平均 ") + FormatCount(qint64(std::llround(RoundValue(t.averageSum, 3, -1)))) +
+         QStringLiteral(" 件）");
+}
+
+QStringList WeekdayHourCsvLines(const WeekdayHourTally& t, bool heading) {
+  QStringList lines;
+  if (heading) lines << QStringLiteral("曜日,ｱｸｾｽ数");
+  for (std::size_t j = 0; j < 7; ++j)
+    lines << QString::fromUtf8(kWeekdayNames[j]) + u',' + ChartValueText(t.weekday[j]);
+  lines << QStringLiteral(",");
+  if (heading) lines << QStringLiteral("時間帯,ｱｸｾｽ数");
+  for (int h = 0; h < 24; ++h)
+    lines << QString::number(h) + QStringLiteral("～") + QString::number(h + 1) + u',' +
+                 ChartValueText(t.hour[std::size_t(h)]);
+  return lines;
+}
+
+QString WriteWeekdayHourCsv(const QString& path, const WeekdayHourTally& t, bool heading) {
+  QByteArray bytes;
+  for (const QString& line : WeekdayHourCsvLines(t, heading)) bytes += cp932::encode(line) + "\r\n";
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    return path + QStringLiteral(" を作成できません。(") + file.errorString() + u')';
+  if (file.write(bytes) != bytes.size() || !file.flush())
+    return path + QStringLiteral(" に書き込めません。(") + file.errorString() + u')';
+  file.close();
+  return QString();
+}
+
+Rgb HourBarColour(int hour) {
+  const int h = hour < 12 ? hour : 23 - hour;
+  return {10 * h, 20 * h, std::min(35 * h, 255)};
+}

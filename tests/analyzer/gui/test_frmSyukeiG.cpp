@@ -1,0 +1,67 @@
+#include "analyzer/reports/bar_chart_gui.h"
+#include "analyzer/reports/frmSyukeiG.h"
+#include "common/settings_store.h"
+#include "tests/analyzer/gui/view_test_host.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+TEST(frmSyukeiG, RunsOverTheViewAndSwitchesModesOnlyOnRerun) {
+  ViewWorld w;
+  ASSERT_TRUE(w.views.openView(ViewAll));
+  w.state.curViewKind = ViewAll;
+  w.state.tallyRequest = {2, ViewAll, TargetAll, QString()};
+  frmSyukeiG g(w.host, w.state);
+  g.start();
+  EXPECT_EQ(g.windowTitle(), QStringLiteral("曜日＆時間帯別ｱｸｾｽ集計表"));
+  EXPECT_EQ(g.Frame1->title(), QStringLiteral("集計対象：全ｱﾄﾞﾚｽ"));
+  // The sample: two requests on Sunday the 5th, two on Monday, two on Tuesday, one per hour
+  // from 9 to 14.
+  EXPECT_TRUE(g.lbYobi->text().startsWith(QStringLiteral("件数 = 6 ： 2003/01/05(日)～2003/01/07(火) ： 3日間")))
+      << g.lbYobi->text().toStdString();
+  EXPECT_EQ(g.lbCnt[0]->text(), QStringLiteral("2"));
+  EXPECT_EQ(g.lbCnt[6]->text(), QStringLiteral("0"));
+  EXPECT_EQ(g.lbCnt2[9]->text(), QStringLiteral("1"));
+  EXPECT_EQ(g.lbAv->text(), QString());
+  EXPECT_EQ(g.weekdayChart->tops()[0], 300);
+  EXPECT_EQ(g.weekdayChart->tops()[6], 1700);
+
+  // Choosing averages changes nothing until "再実行".
+  g.Option1_1->setChecked(true);
+  EXPECT_TRUE(g.cmdSh->isDefault());
+  EXPECT_EQ(g.lbCnt2[9]->text(), QStringLiteral("1"));
+  g.cmdSh->click();
+  EXPECT_EQ(g.lbCnt2[9]->text(), QStringLiteral("0.3"));  // 1 over 3 days
+  EXPECT_EQ(g.lbCnt[0]->text(), QStringLiteral("2"));      // 2 over the one Sunday
+  EXPECT_EQ(g.lbAv->text(), QStringLiteral("(１日平均 2 件）"));
+  g.cmdCancel->click();
+}
+
+TEST(frmSyukeiG, AnEmptyPatternStopsTheRunBeforeAnyQuery) {
+  ViewWorld w;
+  ASSERT_TRUE(w.views.openView(ViewAll));
+  w.state.curViewKind = ViewErrors;
+  w.state.tallyRequest = {2, ViewErrors, TargetSpecified, QStringLiteral("  ")};
+  frmSyukeiG g(w.host, w.state);
+  w.env.prompter().expectMessage(QStringLiteral("実行ｴﾗｰ"), ui::ButtonOk, 10);
+  g.start();
+  // The window opens with its first texts and full-height bars; the focus stays put
+  // while the window is not shown.
+  EXPECT_EQ(g.Frame1->title(), QStringLiteral("集計対象：ｱｸｾｽｴﾗｰ"));
+  EXPECT_EQ(g.lbYobi->text(), QStringLiteral("件数 = 500 ： 1999/08/31～1999/09/01 ： 2日間"));
+  EXPECT_EQ(g.lbCnt[3]->text(), QStringLiteral("100"));
+  for (double top : g.hourChart->tops()) EXPECT_EQ(top, 300);
+  EXPECT_FALSE(g.cmbTarget1->hasFocus());
+
+  // A pattern given later runs and goes into this window's history at close.
+  g.cmbTarget1->setEditText(QStringLiteral("/missing*"));
+  g.cmdSh->click();
+  EXPECT_TRUE(g.lbYobi->text().startsWith(QStringLiteral("件数 = 1 ： "))) << g.lbYobi->text().toStdString();
+  g.cmdCancel->click();
+  EXPECT_EQ(SettingsStore::analyzer().text(QStringLiteral("TargetURL"), QStringLiteral("URL0")),
+            QStringLiteral("/missing*"));
+}
