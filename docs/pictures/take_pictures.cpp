@@ -10,6 +10,7 @@
 // box, the file dialogs and the progress window, and saves the whole screen after each
 // step as OUT_FOLDER/NN-name.png. Every dialog is answered by the program itself.
 
+#include "analyzer/reports/frmSyukeiG.h"
 #include "analyzer/browse/frmDataGrid.h"
 #include "analyzer/output/frmCSV.h"
 #include "analyzer/output/hard_copy.h"
@@ -158,6 +159,19 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The weekday and hour charts over the first list window, the whole log, in averages.
+  if (auto* first = qobject_cast<frmDataGrid*>(w.mdiArea()->subWindowList().value(0)->widget())) {
+    onNextModal(QStringLiteral("weekday-hour-tally"), [](QWidget* chart) {
+      if (auto* g = dynamic_cast<frmSyukeiG*>(chart)) {
+        g->Option1_1->setChecked(true);
+        g->cmdSh->click();
+        shoot(QStringLiteral("weekday-hour-tally-averages"));
+      }
+      cancel(chart);
+    });
+    first->cmdQ[2]->click();
+  }
+
   // "出力": the choice window with the CSV choice and a name, then the printer dialog,
   // then the hard copy of the maximized list window printed to a PDF file.
   if (frmDataGrid* errors = currentList(w)) {
@@ -209,6 +223,16 @@ int main(int argc, char** argv) {
   }
   w.check1()->setChecked(false);
   settle(300);
+
+  // The two option windows and the network tools.
+  const std::pair<const char*, const char*> windows[] = {{"mnuOptDisplay", "display-options"},
+                                                         {"mnuOptTally", "tally-options"},
+                                                         {"mnuToolPing", "ping-window"},
+                                                         {"mnuToolTracert", "tracert-window"}};
+  for (const auto& [item, name] : windows) {
+    onNextModal(QString::fromLatin1(name), cancel);
+    w.menuItem(QString::fromLatin1(item))->trigger();
+  }
 
   onNextModal(QStringLiteral("period-window"), cancel);
   w.ToolCmdClick(5);
