@@ -7,6 +7,8 @@
 #include "analyzer/cli/view_options.h"
 #include "analyzer/reports/tally_query.h"
 #include "analyzer/reports/tally_run.h"
+#include "analyzer/reports/weekday_hour.h"
+#include "common/cp932.h"
 
 #include <QByteArray>
 #include <map>
@@ -15,8 +17,8 @@ namespace {
 
 int usage(std::FILE* err, const QString& why) {
   cli::printText(err, QStringLiteral("tavrin-cli tally: ") + why + u'\n');
-  std::fputs("usage: tavrin-cli tally [--cp932] DB --report url|client-url|url-time\n"
-             "       [--bucket hour|date|weekday|month|quarter|year|day] ",
+  std::fputs("usage: tavrin-cli tally [--cp932] DB --report url|client-url|url-time|weekday-hour\n"
+             "       [--bucket hour|date|weekday|month|quarter|year|day] [--average] ",
              err);
   std::fputs(kViewOptionsUsage, err);
   std::fputs("\n", err);
@@ -37,6 +39,7 @@ int RunTallyCommand(const QStringList& args, std::FILE* out, std::FILE* err) {
   CsvOptions csv;
   std::optional<TallyReport> report;
   std::optional<int> bucket;
+  bool weekdayHour = false, average = false;
   for (int i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
     QString error;
@@ -45,9 +48,16 @@ int RunTallyCommand(const QStringList& args, std::FILE* out, std::FILE* err) {
     } else if (a == QLatin1String("--cp932")) {
       csv.encoding = CsvEncoding::Cp932;
     } else if (a == QLatin1String("--report")) {
+      if (i + 1 < args.size() && args[i + 1] == QLatin1String("weekday-hour")) {
+        weekdayHour = true;
+        ++i;
+        continue;
+      }
       if (i + 1 >= args.size() || !reports.count(args[i + 1]))
-        return usage(err, QStringLiteral("--report needs url, client-url or url-time"));
+        return usage(err, QStringLiteral("--report needs url, client-url, url-time or weekday-hour"));
       report = reports.at(args[++i]);
+    } else if (a == QLatin1String("--average")) {
+      average = true;
     } else if (a == QLatin1String("--bucket")) {
       if (i + 1 >= args.size() || !buckets.count(args[i + 1]))
         return usage(err, QStringLiteral("--bucket needs hour, date, weekday, month, quarter, year or day"));
@@ -61,8 +71,9 @@ int RunTallyCommand(const QStringList& args, std::FILE* out, std::FILE* err) {
     }
   }
   if (dbPath.isEmpty()) return usage(err, QStringLiteral("no database given"));
-  if (!report) return usage(err, QStringLiteral("--report is required"));
-  if (bucket && *report != TallyReport::UrlTime) return usage(err, QStringLiteral("--bucket goes with --report url-time"));
+  if (!report && !weekdayHour) return usage(err, QStringLiteral("--report is required"));
+  if (average && !weekdayHour) return usage(err, QStringLiteral("--average goes with --report weekday-hour"));
+  if (bucket && (weekdayHour || *report != TallyReport::UrlTime)) return usage(err, QStringLiteral("--bucket goes with --report url-time"));
   if (!options.kindGiven) options.request.kind = ViewAll;
 
   try {
@@ -72,17 +83,35 @@ int RunTallyCommand(const QStringList& args, std::FILE* out, std::FILE* err) {
       cli::printText(err, QStringLiteral("tavrin-cli tally: ") + *error + u'\n');
       return 1;
     }
+    const QString where = TallyWhere(listing.viewCondition, listing.targetCondition);
+    // The spans of the window: the all-address view in this period.
+    const auto allAddressSpan = [&] {
+      ViewSpanInfo span;
+      ReadViewSpan(span, dbPath, JoinPeriod(AllAddressCondition(options.request.okOnly), listing.periodCondition));
+      return span;
+    };
+    if (weekdayHour) {
+      WeekdayHourTally tally = CountWeekdayHour(*database, where);
+      if (average) AverageWeekdayHour(tally, allAddressSpan().daysWithData);
+      QByteArray bytes;
+      for (const QString& line : WeekdayHourCsvLines(tally, true))
+        bytes += (csv.encoding == CsvEncoding::Cp932 ? cp932::encode(line) : line.toUtf8()) + "\r\n";
+      if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), out) != std::size_t(bytes.size()) ||
+          std::fflush(out) != 0) {
+        cli::printText(err, QStringLiteral("tavrin-cli tally: the lines were not written completely\n"));
+        return 1;
+      }
+      return 0;
+    }
     TallySpec spec;
     spec.report = *report;
-    spec.where = TallyWhere(listing.viewCondition, listing.targetCondition);
+    spec.where = where;
     if (spec.report == TallyReport::UrlTime) {
       if (bucket) {
         spec.bucket = *bucket;
       } else {
         // As the window: from the calendar days of the all-address view in this period.
-        ViewSpanInfo span;
-        ReadViewSpan(span, dbPath, JoinPeriod(AllAddressCondition(options.request.okOnly), listing.periodCondition));
-        spec.bucket = InitialTimeBucket(span.calendarDays);
+        spec.bucket = InitialTimeBucket(allAddressSpan().calendarDays);
       }
     }
     auto rs = OpenTally(*database, spec);

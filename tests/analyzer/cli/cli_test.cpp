@@ -1,3 +1,5 @@
+#include "analyzer/reports/weekday_hour.h"
+#include "common/text_utils.h"
 #include "common/cp932.h"
 #include "tests/support/test_env.h"
 
@@ -162,7 +164,21 @@ TEST(TavrinCli, TallyCountsWhatTheLogHolds) {
   // Three days of data: the window would open with the date buckets.
   EXPECT_TRUE(cli({"tally", db, "--report", "url-time"}).out.startsWith(
       QStringLiteral("対象URL,ｱｸｾｽ集計,2001/03/20,2001/03/21,2001/03/22\r\n").toUtf8()));
+  // Weekday and hour: every request at 7:55, a hundred on each of Tuesday to Thursday.
+  const CliRun chart = cli({"tally", db, "--report", "weekday-hour"});
+  EXPECT_EQ(chart.exit, 0) << chart.err.toStdString();
+  lines = QString::fromUtf8(chart.out).split(QStringLiteral("\r\n"));
+  ASSERT_EQ(lines.size(), 35);
+  EXPECT_EQ(lines.mid(0, 4), (QStringList{"曜日,ｱｸｾｽ数", "日,0", "月,0", "火,100"}));
+  EXPECT_EQ(lines.mid(8, 2), (QStringList{",", "時間帯,ｱｸｾｽ数"}));
+  EXPECT_EQ(lines[17], QStringLiteral("7～8,300"));
+  // Averages: each weekday over its one day, the hours over the view's three days.
+  lines = QString::fromUtf8(cli({"tally", db, "--report", "weekday-hour", "--average", "--target", "specified",
+                                 "--url", "/a.htm"}).out).split(QStringLiteral("\r\n"));
+  ASSERT_EQ(lines.size(), 35);
+  EXPECT_EQ(lines[17], QStringLiteral("7～8,") + ChartValueText(RoundValue(perUrl["/a.htm"] / 3.0, 3, -1)));
   EXPECT_EQ(cli({"tally", db, "--report", "url", "--bucket", "hour"}).exit, 2);
+  EXPECT_EQ(cli({"tally", db, "--report", "url", "--average"}).exit, 2);
   EXPECT_EQ(cli({"tally", db}).exit, 2);
 }
 
