@@ -22,7 +22,12 @@
 //                            SELECT URL, COUNT(*) ... GROUP BY URL ORDER BY 2 DESC, 1 on SQLite
 //                            and through the engine (a dynaset, as the tally window opens it),
 //                            best of 5 each, taken in turn
+//   weekday_hour_sqlite_s / weekday_hour_s / weekday_hour_ratio
+//                            SELECT strftime('%w'), strftime('%H'), COUNT(*) ... GROUP BY 1, 2
+//                            on SQLite, and the weekday and hour tally as "再実行" counts and
+//                            averages it, best of 3 each, taken in turn
 
+#include "analyzer/reports/weekday_hour.h"
 #include "platform/db/engine.h"
 #include "platform/db/sqlite_util.h"
 
@@ -313,6 +318,24 @@ int main(int argc, char** argv) {
     put("url_tally_engine_s", s);
     put("url_tally_ratio", s / liteS);
     putInt("url_tally_rows", n);
+  }
+  {
+    // The weekday and hour tally of the whole table, counted and averaged as "再実行"
+    // does, beside SQLite's own weekday x hour grouping; best of 3 each, in turn.
+    double liteS = 1e9, s = 1e9;
+    for (int run = 0; run < 3; ++run) {
+      liteS = std::min(liteS, sqliteRun(lite, "SELECT strftime('%w', 接続日時), strftime('%H', 接続日時), COUNT(*) "
+                                              "FROM WWW GROUP BY 1, 2").first);
+      QElapsedTimer t;
+      t.start();
+      WeekdayHourTally tally = CountWeekdayHour(*db, QString());
+      AverageWeekdayHour(tally, days);
+      for (double v : tally.hour) sink += ChartValueText(v);
+      s = std::min(s, t.nsecsElapsed() / 1e9);
+    }
+    put("weekday_hour_sqlite_s", liteS);
+    put("weekday_hour_s", s);
+    put("weekday_hour_ratio", s / liteS);
   }
   sqlite3_close(lite);
   std::printf("sink=%lld\n", (long long)sink.size());
