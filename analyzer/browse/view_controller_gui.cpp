@@ -99,9 +99,10 @@ frmDataGrid* ViewController::openView(int kind) {
     host_.session().prefs.listWindowState = s;
   });
   if (kind == ViewAll) {
-    const auto readSpan = [this, form] {
+    const SpanFilter filter = SpanFilterOf(state_.periodSelection, AllAddressCondition(okOnly));
+    const auto readSpan = [this, form, filter] {
       try {
-        ReadViewSpan(state_.viewSpan, host_.session().curDbPath, state_.viewQuery[ViewAll].condition);
+        ReadViewSpan(state_.viewSpan, host_.session().curDbPath, filter);
       } catch (const db::DbError& e) {
         ShowMsg(form->windowTitle(), QStringLiteral("ｴﾗｰ:") + QString::number(e.code()) + u' ' + e.text(), 0);
       }

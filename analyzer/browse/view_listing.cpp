@@ -56,6 +56,8 @@ std::optional<QString> BuildViewListing(const ViewListingRequest& r, const Prefe
   }
 
   QString period;
+  SpanFilter span;
+  span.rowCondition = AllAddressCondition(r.okOnly);
   if (r.from || r.to || !r.weekdays.isEmpty()) {
     QDate from = r.from.value_or(QDate()), to = r.to.value_or(QDate());
     if (!from.isValid() || !to.isValid()) {
@@ -77,11 +79,16 @@ std::optional<QString> BuildViewListing(const ViewListingRequest& r, const Prefe
       }
     }
     period = PeriodConditionText(from, to, flags);
+    span.from = from;
+    span.to = to;
+    if (flags[0] != 1)
+      for (int d = 0; d < 7; ++d) span.weekdays[std::size_t(d)] = flags[std::size_t(d + 1)] == 1;
   }
 
   const QString cond = JoinPeriod(condition, period);
   out.viewCondition = cond;
   out.periodCondition = period;
+  out.allAddressSpan = span;
   out.targetCondition.clear();
   if (r.target == TargetAll) {
     out.query = ViewQueryText(cond);

@@ -2,6 +2,7 @@
 // A view's rows without a window: the same conditions and the same shown columns as the
 // log list window, for tavrin-cli to write as CSV (CsvWriter).
 
+#include "analyzer/browse/view_span.h"
 #include "analyzer/browse/browse_state.h"
 
 #include <QDate>
@@ -29,6 +30,7 @@ struct ViewListing {
   QString viewCondition;    // the view's condition joined with the period; may be empty
   QString periodCondition;  // the period alone; empty for the whole period
   QString targetCondition;  // the target URL condition; empty for every URL
+  SpanFilter allAddressSpan;  // the rows of the all-address view in this period
   QString query;
   QList<int> columns;  // shown columns, in table order
 };

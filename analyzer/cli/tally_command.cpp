@@ -87,7 +87,7 @@ int RunTallyCommand(const QStringList& args, std::FILE* out, std::FILE* err) {
     // The spans of the window: the all-address view in this period.
     const auto allAddressSpan = [&] {
       ViewSpanInfo span;
-      ReadViewSpan(span, dbPath, JoinPeriod(AllAddressCondition(options.request.okOnly), listing.periodCondition));
+      ReadViewSpan(span, dbPath, listing.allAddressSpan);
       return span;
     };
     if (weekdayHour) {

@@ -1,7 +1,9 @@
 #include "analyzer/browse/list_grid.h"
 #include "analyzer/browse/view_query.h"
 #include "analyzer/browse/view_listing.h"
+#include "analyzer/browse/period.h"
 #include "analyzer/browse/view_span.h"
+#include "analyzer/store/log_store.h"
 #include "analyzer/output/csv_writer.h"
 #include "analyzer/store/preferences.h"
 #include "analyzer/store/session.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QRandomGenerator>
 
 namespace {
 
@@ -140,7 +143,7 @@ TEST(ViewSpan, DaysAndEmptyTable) {
   const QString path = env.path("v.mdb");
   MakeSampleWww(path);
   ViewSpanInfo span;
-  ReadViewSpan(span, path, QString());
+  ReadViewSpan(span, path, SpanFilter{});
   EXPECT_EQ(span.oldest, QDateTime(QDate(2003, 1, 5), QTime(9, 0)));
   EXPECT_EQ(span.newest, QDateTime(QDate(2003, 1, 7), QTime(14, 0)));
   EXPECT_EQ(span.calendarDays, 3);
@@ -150,7 +153,75 @@ TEST(ViewSpan, DaysAndEmptyTable) {
   const QString empty = env.path("e.mdb");
   MakeWww(empty, {});
   ViewSpanInfo none;
-  ReadViewSpan(none, empty, QString());
+  ReadViewSpan(none, empty, SpanFilter{});
   EXPECT_EQ(none.daysWithData, 0);
   EXPECT_FALSE(none.oldest.isValid());
+}
+
+// Days found by seeking along the index equal the days of reading every row, for periods,
+// weekday sets, the normal-access-only condition and a view without rows.
+TEST(ViewSpan, SeeksGiveWhatTheScanGives) {
+  TestEnv env;
+  const QString path = env.path("gen.mdb");
+  MakeLogDb(path);
+  {
+    auto database = db::Database::open(path);
+    database->beginTransaction();
+    auto app = database->appender(QStringLiteral("WWW"));
+    QRandomGenerator random(11);
+    const QDateTime start(QDate(2003, 12, 25), QTime(0, 0));
+    for (int i = 0; i < 2000; ++i) {
+      // Forty days with every fifth day left out, and some failed requests.
+      int day = random.bounded(40);
+      if (day % 5 == 2) ++day;
+      app->bindText(0, QStringLiteral("10.0.0.1"));
+      app->bindDateTime(2, start.addDays(day).addSecs(random.bounded(86400)));
+      for (int c : {1, 3, 4, 5, 9, 11, 12, 13}) app->bindText(c, QStringLiteral("-"));
+      for (int c : {6, 7, 8}) app->bindInt64(c, 0);
+      app->bindText(10, random.bounded(9) ? QStringLiteral("0") : QStringLiteral("2"));
+      app->append();
+    }
+    app.reset();
+    database->commit();
+  }
+  Session s;
+  IndexLogDb(s, path);
+
+  struct Case {
+    QDate from, to;
+    std::array<int, 8> flags;
+    QString rows;
+  };
+  const std::array<int, 8> all{1, 1, 1, 1, 1, 1, 1, 1}, weekend{0, 1, 0, 0, 0, 0, 0, 1}, monday{0, 0, 1, 0, 0, 0, 0, 0};
+  const Case cases[] = {
+      {QDate(), QDate(), all, QString()},
+      {QDate(), QDate(), all, OkOnlyCondition()},
+      {QDate(2003, 12, 27), QDate(2004, 1, 20), all, QString()},
+      {QDate(2003, 12, 1), QDate(2004, 3, 1), weekend, QString()},
+      {QDate(2004, 1, 1), QDate(2004, 1, 31), monday, OkOnlyCondition()},
+      {QDate(2004, 1, 2), QDate(2004, 1, 2), all, QString()},
+      {QDate(2005, 1, 1), QDate(2005, 2, 1), all, QString()},  // no rows
+      {QDate(), QDate(), all, QStringLiteral("ｼｽﾃﾑ状態 = 'none'")},
+  };
+  for (const Case& c : cases) {
+    PeriodSelectionInfo period;
+    if (c.from.isValid()) {
+      period.startPos = 0;
+      period.start = c.from;
+      period.end = c.to;
+      period.weekdays = c.flags;
+    }
+    ViewSpanInfo bySeeks;
+    ReadViewSpan(bySeeks, path, SpanFilterOf(period, c.rows));
+
+    const QString condition = JoinPeriod(c.rows, c.from.isValid() ? PeriodConditionText(c.from, c.to, c.flags) : QString());
+    auto database = db::Database::open(path, db::OpenMode::ReadOnlyShared);
+    const QString w = condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
+    const QVariant oldest = database->singleValue(QStringLiteral("SELECT Min(接続日時) FROM WWW") + w);
+    const QVariant newest = database->singleValue(QStringLiteral("SELECT Max(接続日時) FROM WWW") + w);
+    const std::string label = (c.from.toString(Qt::ISODate) + u' ' + c.rows).toStdString();
+    EXPECT_EQ(bySeeks.daysWithData, GetRealDayCnt(path, condition)) << label;
+    EXPECT_EQ(bySeeks.oldest, oldest.isNull() ? QDateTime() : oldest.toDateTime()) << label;
+    EXPECT_EQ(bySeeks.newest, newest.isNull() ? QDateTime() : newest.toDateTime()) << label;
+  }
 }
