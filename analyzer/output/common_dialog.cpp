@@ -1,8 +1,11 @@
 #include "analyzer/output/common_dialog.h"
 
+#include "analyzer/ui/desktop_opener.h"
 #include "common/file_checks.h"
 #include "common/show_msg.h"
 #include "platform/ui/prompter.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -18,6 +21,17 @@ ui::FileDialogRequest requestOf(const DialogDefaults& d) {
 int failed(const QString& kind, const QString& why) {
   ShowMsg(kind + QStringLiteral("ｴﾗｰ"), why, 10);
   return 0;
+}
+
+int showGuide(const QString& kind, const DialogDefaults& d) {
+  const QString appDir = d.appDir.isEmpty() ? QCoreApplication::applicationDirPath() + u'/' : d.appDir;
+  switch (ShowGuide(appDir, d.openUrl ? d.openUrl : UrlOpener(ui::OpenWithDesktop))) {
+    case GuideOutcome::Opened: return 1;
+    case GuideOutcome::Missing: return 0;  // already explained, with the maker's page offered
+    case GuideOutcome::Failed: break;
+  }
+  return failed(kind, GuidePath(appDir) + QStringLiteral(" を開けませんでした。\r\n") +
+                          QStringLiteral("PDF を表示するﾌﾟﾛｸﾞﾗﾑが使えるか確認してください。"));
 }
 
 }  // namespace
@@ -49,6 +63,9 @@ int ShowCommonDialog(const QString& kindName, DialogDefaults& d) {
       return 1;
     }
   }
+  if (kind == QLatin1String("COLOR")) return ui::prompter().chooseColor(d.color) ? 1 : 0;
+  if (kind == QLatin1String("FONT")) return ui::prompter().chooseFont(d.font) ? 1 : 0;
+  if (kind == QLatin1String("HELP")) return showGuide(kind, d);
   if (kind == QLatin1String("PRINTER")) {
     if (!d.printer) return failed(kind, QStringLiteral("印刷先が指定されていません。"));
     return ui::prompter().choosePrinter(*d.printer) ? 1 : 0;

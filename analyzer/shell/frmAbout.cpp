@@ -1,6 +1,6 @@
 #include "analyzer/shell/frmAbout.h"
 
-#include "analyzer/shell/maker_info.h"
+#include "common/maker_info.h"
 
 #include <QDesktopServices>
 #include <QEvent>

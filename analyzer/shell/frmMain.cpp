@@ -15,6 +15,7 @@
 #include "analyzer/shell/main_settings.h"
 #include "analyzer/shell/startup.h"
 #include "analyzer/ui/busy_pointer.h"
+#include "analyzer/ui/desktop_opener.h"
 #include "analyzer/shell/status_panel_gui.h"
 #include "analyzer/shell/status_texts.h"
 #include "analyzer/ui/twips.h"
@@ -23,6 +24,7 @@
 #include "common/settings_store.h"
 #include "common/show_msg.h"
 #include "common/text_utils.h"
+#include "common/user_guide.h"
 #include "platform/ui/prompter.h"
 
 #include <QAction>
@@ -30,7 +32,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QLayout>
 #include <QMdiArea>
@@ -92,7 +93,7 @@ frmMain::frmMain(Session session, QWidget* parent)
     // Ends the event loop; nothing of the exit steps runs.
     QCoreApplication::exit(0);
   };
-  openUrl_ = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+  openUrl_ = [](const QUrl& url) { ui::OpenWithDesktop(url); };
 
   mdi_ = new QMdiArea(this);
   mdi_->setObjectName(QStringLiteral("MDIForm"));
@@ -590,7 +591,13 @@ void frmMain::Options2Command() {
   w.exec();
 }
 
-void frmMain::HelpCommand() { ShowHelp(session_.appDir, openUrl_); }
+void frmMain::HelpCommand() {
+  // A guide that the desktop cannot show is not reported from the menu.
+  ShowGuide(session_.appDir, [this](const QUrl& url) {
+    openUrl_(url);
+    return true;
+  });
+}
 
 void frmMain::AboutCommand() {
   frmAbout about(this);

@@ -1,9 +1,6 @@
 #include "analyzer/shell/main_commands.h"
 
-#include "analyzer/shell/maker_info.h"
 #include "common/file_checks.h"
-#include "common/show_msg.h"
-#include "platform/ui/prompter.h"
 
 #include <QProcess>
 #include <algorithm>
@@ -15,22 +12,6 @@ bool ConverterPresent(const QString& appDir) { return FileExists(ConverterPath(a
 
 bool StartConverter(const QString& appDir) {
   return QProcess::startDetached(ConverterPath(appDir), {}, appDir);
-}
-
-QString HelpPath(const QString& appDir) { return appDir + QStringLiteral("tavrin.pdf"); }
-
-QString MakerUrl() { return QString::fromUtf8(kMakerUrl); }
-
-void ShowHelp(const QString& appDir, const std::function<void(const QUrl&)>& open) {
-  const QString path = HelpPath(appDir);
-  if (FileExists(path)) {
-    open(QUrl::fromLocalFile(path));
-    return;
-  }
-  const QString text = QStringLiteral("ﾍﾙﾌﾟﾌｧｲﾙ（") + QStringLiteral("tavrin.pdf") +
-                       QStringLiteral("）が見つかりません。\r\n\r\n") + MakerUrl() +
-                       QStringLiteral(" からﾀﾞｳﾝﾛｰﾄﾞできます。接続しますか？");
-  if (ShowMsg(QStringLiteral("ｴﾗｰ"), text, 24) == ui::ButtonYes) open(QUrl(MakerUrl()));
 }
 
 QList<QRect> TileRects(int count, const QRect& area, bool sideBySide) {

@@ -5,8 +5,6 @@
 #include <QList>
 #include <QRect>
 #include <QString>
-#include <QUrl>
-#include <functional>
 
 // The converter program beside the analyzer.
 QString ConverterPath(const QString& appDir);
@@ -14,13 +12,6 @@ bool ConverterPresent(const QString& appDir);
 // Starts the converter without waiting and without arguments. False when it could not
 // be started.
 bool StartConverter(const QString& appDir);
-
-// The guide document beside the program, and the maker's page offered when it is missing.
-QString HelpPath(const QString& appDir);
-QString MakerUrl();
-// Opens the guide with `open`; when it is missing, offers the maker's page and opens that
-// on Yes.
-void ShowHelp(const QString& appDir, const std::function<void(const QUrl&)>& open);
 
 // Child window rectangles inside `area`: one above the other (sideBySide false) or side
 // by side, sharing the room evenly, the last taking what rounding leaves.

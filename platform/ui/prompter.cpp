@@ -25,6 +25,8 @@ Prompter* current = &refusing;
 }  // namespace
 
 bool Prompter::choosePrinter(QPrinter&) { return false; }
+bool Prompter::chooseColor(QColor&) { return false; }
+bool Prompter::chooseFont(QFont&) { return false; }
 
 int Prompter::runError(const QString& title, const RunFailure& failure) {
   return message(title, failure.text(), 32);

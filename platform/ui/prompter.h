@@ -1,7 +1,7 @@
 #pragma once
 // The one seam through which the program asks the user anything modal: message boxes,
-// the input box and the file dialogs. The program installs the Qt implementation at
-// start-up; tests install a scripted one.
+// the input box, and the file, printer, colour and font dialogs. The program installs
+// the Qt implementation at start-up; tests install a scripted one.
 
 #include "platform/ui/run_failure.h"
 
@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <optional>
 
+class QColor;
+class QFont;
 class QPrinter;
 
 namespace ui {
@@ -59,6 +61,11 @@ class Prompter {
   // The printer dialog: the chosen printer and its settings go into `printer`; false
   // when cancelled. Refused unless a prompter shows it.
   virtual bool choosePrinter(QPrinter& printer);
+  // The colour dialog, opened on `color`; the chosen colour goes back into it. False when
+  // cancelled. Refused unless a prompter shows it.
+  virtual bool chooseColor(QColor& color);
+  // The font dialog, likewise on `font`.
+  virtual bool chooseFont(QFont& font);
 };
 
 // The installed prompter. Without one, every question is refused (Cancel / nullopt),

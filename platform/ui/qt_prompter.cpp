@@ -3,10 +3,12 @@
 #include "platform/ui/qt_dialog_frame.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QDateTime>
 #include <QFileSystemModel>
+#include <QFontDialog>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QInputDialog>
@@ -254,6 +256,26 @@ FileDialogResult QtPrompter::saveFile(const FileDialogRequest& request) {
 bool QtPrompter::choosePrinter(QPrinter& printer) {
   QPrintDialog dlg(&printer, owner());
   return dlg.exec() == QDialog::Accepted;
+}
+
+// Qt's own colour and font dialogs rather than the desktop's, as with the file dialogs:
+// they speak the program's language whatever the desktop's.
+bool QtPrompter::chooseColor(QColor& color) {
+  QColorDialog dlg(color, owner());
+  dlg.setWindowFlags(fixedDialogFlags(true));
+  dlg.setOption(QColorDialog::DontUseNativeDialog, true);
+  if (dlg.exec() != QDialog::Accepted) return false;
+  color = dlg.selectedColor();
+  return true;
+}
+
+bool QtPrompter::chooseFont(QFont& font) {
+  QFontDialog dlg(font, owner());
+  dlg.setWindowFlags(fixedDialogFlags(true));
+  dlg.setOption(QFontDialog::DontUseNativeDialog, true);
+  if (dlg.exec() != QDialog::Accepted) return false;
+  font = dlg.selectedFont();
+  return true;
 }
 
 }  // namespace ui

@@ -1,6 +1,6 @@
 #pragma once
-// The prompter that shows real dialogs: message boxes, the input box and the file
-// dialogs of Qt Widgets.
+// The prompter that shows real dialogs: message boxes, the input box and the file,
+// printer, colour and font dialogs of Qt Widgets.
 
 #include "platform/ui/prompter.h"
 
@@ -16,6 +16,8 @@ class QtPrompter : public Prompter {
   FileDialogResult openFiles(const FileDialogRequest& request) override;
   FileDialogResult saveFile(const FileDialogRequest& request) override;
   bool choosePrinter(QPrinter& printer) override;
+  bool chooseColor(QColor& color) override;
+  bool chooseFont(QFont& font) override;
 };
 
 // "desc|pattern|desc|pattern" → the name filters of a file dialog ("desc (pattern)").

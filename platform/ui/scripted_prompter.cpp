@@ -9,6 +9,8 @@ const char* kindName(ScriptedPrompter::Kind k) {
     case ScriptedPrompter::Kind::OpenFiles: return "open dialog";
     case ScriptedPrompter::Kind::SaveFile: return "save dialog";
     case ScriptedPrompter::Kind::Printer: return "printer dialog";
+    case ScriptedPrompter::Kind::Color: return "colour dialog";
+    case ScriptedPrompter::Kind::Font: return "font dialog";
   }
   return "?";
 }
@@ -22,31 +24,43 @@ ScriptedPrompter::~ScriptedPrompter() {
 }
 
 ScriptedPrompter& ScriptedPrompter::expectMessage(const QString& title, int answer, int style) {
-  Expected e{Kind::Message, title, style, answer, std::nullopt, {}, {}};
+  Expected e{Kind::Message, title, style, answer, std::nullopt, {}, {}, {}, {}};
   expected_.push_back(e);
   return *this;
 }
 
 ScriptedPrompter& ScriptedPrompter::expectInput(const QString& title, std::optional<QString> answer) {
-  Expected e{Kind::Input, title, -1, 0, std::move(answer), {}, {}};
+  Expected e{Kind::Input, title, -1, 0, std::move(answer), {}, {}, {}, {}};
   expected_.push_back(e);
   return *this;
 }
 
 ScriptedPrompter& ScriptedPrompter::expectOpenFiles(FileDialogResult answer) {
-  Expected e{Kind::OpenFiles, QString(), -1, 0, std::nullopt, std::move(answer), {}};
+  Expected e{Kind::OpenFiles, QString(), -1, 0, std::nullopt, std::move(answer), {}, {}, {}};
   expected_.push_back(e);
   return *this;
 }
 
 ScriptedPrompter& ScriptedPrompter::expectSaveFile(FileDialogResult answer) {
-  Expected e{Kind::SaveFile, QString(), -1, 0, std::nullopt, std::move(answer), {}};
+  Expected e{Kind::SaveFile, QString(), -1, 0, std::nullopt, std::move(answer), {}, {}, {}};
   expected_.push_back(e);
   return *this;
 }
 
 ScriptedPrompter& ScriptedPrompter::expectPrinter(bool accept, std::function<void(QPrinter&)> setup) {
-  Expected e{Kind::Printer, QString(), -1, accept ? ButtonOk : ButtonCancel, std::nullopt, {}, std::move(setup)};
+  Expected e{Kind::Printer, QString(), -1, accept ? ButtonOk : ButtonCancel, std::nullopt, {}, std::move(setup), {}, {}};
+  expected_.push_back(e);
+  return *this;
+}
+
+ScriptedPrompter& ScriptedPrompter::expectColor(bool accept, std::function<void(QColor&)> choose) {
+  Expected e{Kind::Color, QString(), -1, accept ? ButtonOk : ButtonCancel, std::nullopt, {}, {}, std::move(choose), {}};
+  expected_.push_back(e);
+  return *this;
+}
+
+ScriptedPrompter& ScriptedPrompter::expectFont(bool accept, std::function<void(QFont&)> choose) {
+  Expected e{Kind::Font, QString(), -1, accept ? ButtonOk : ButtonCancel, std::nullopt, {}, {}, {}, std::move(choose)};
   expected_.push_back(e);
   return *this;
 }
@@ -112,6 +126,22 @@ bool ScriptedPrompter::choosePrinter(QPrinter& printer) {
   if (!take(Kind::Printer, QString(), -1, e)) return false;
   if (e.button != ButtonOk) return false;
   if (e.printerSetup) e.printerSetup(printer);
+  return true;
+}
+
+bool ScriptedPrompter::chooseColor(QColor& color) {
+  asked_.append({Kind::Color, QString(), QString(), 0, QString(), {}, {}});
+  Expected e;
+  if (!take(Kind::Color, QString(), -1, e) || e.button != ButtonOk) return false;
+  if (e.colorChoice) e.colorChoice(color);
+  return true;
+}
+
+bool ScriptedPrompter::chooseFont(QFont& font) {
+  asked_.append({Kind::Font, QString(), QString(), 0, QString(), {}, {}});
+  Expected e;
+  if (!take(Kind::Font, QString(), -1, e) || e.button != ButtonOk) return false;
+  if (e.fontChoice) e.fontChoice(font);
   return true;
 }
 

@@ -13,7 +13,7 @@ namespace ui {
 
 class ScriptedPrompter : public Prompter {
  public:
-  enum class Kind { Message, Input, OpenFiles, SaveFile, Printer };
+  enum class Kind { Message, Input, OpenFiles, SaveFile, Printer, Color, Font };
 
   struct Asked {
     Kind kind;
@@ -38,6 +38,10 @@ class ScriptedPrompter : public Prompter {
   // The printer dialog: `setup` stands for the user's choices (a printer, a file to print
   // to); `accept` false cancels.
   ScriptedPrompter& expectPrinter(bool accept, std::function<void(QPrinter&)> setup = {});
+  // The colour and font dialogs: `choose` sees the preset and stands for the user's
+  // choice; `accept` false cancels, leaving the preset as it was.
+  ScriptedPrompter& expectColor(bool accept, std::function<void(QColor&)> choose = {});
+  ScriptedPrompter& expectFont(bool accept, std::function<void(QFont&)> choose = {});
 
   const QList<Asked>& asked() const { return asked_; }
   bool allAnswered() const { return expected_.empty(); }
@@ -52,6 +56,8 @@ class ScriptedPrompter : public Prompter {
   FileDialogResult openFiles(const FileDialogRequest& request) override;
   FileDialogResult saveFile(const FileDialogRequest& request) override;
   bool choosePrinter(QPrinter& printer) override;
+  bool chooseColor(QColor& color) override;
+  bool chooseFont(QFont& font) override;
 
  private:
   struct Expected {
@@ -62,6 +68,8 @@ class ScriptedPrompter : public Prompter {
     std::optional<QString> text;
     FileDialogResult files;
     std::function<void(QPrinter&)> printerSetup;
+    std::function<void(QColor&)> colorChoice;
+    std::function<void(QFont&)> fontChoice;
   };
   bool take(Kind kind, const QString& title, int style, Expected& out);
 

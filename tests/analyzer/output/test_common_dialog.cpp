@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QFont>
+
 TEST(ShowCommonDialog, OpenTakesPresetsAndLeavesThePath) {
   TestEnv env;
   DialogDefaults d;
@@ -53,4 +56,65 @@ TEST(ShowCommonDialog, PrinterAndUnknownKinds) {
   EXPECT_EQ(ShowCommonDialog(QStringLiteral("printer"), d), 0);  // nothing to set up
   env.prompter().expectMessage(QStringLiteral("WHATｴﾗｰ"), ui::ButtonOk, 10);
   EXPECT_EQ(ShowCommonDialog(QStringLiteral("WHAT"), d), 0);
+}
+
+TEST(ShowCommonDialog, ColourAndFontOpenOnThePresetAndKeepTheChoice) {
+  TestEnv env;
+  DialogDefaults d;
+  d.color = QColor(Qt::blue);
+  d.font = QFont(QStringLiteral("IPAGothic"), 10);
+  QColor shownColor;
+  QFont shownFont;
+  env.prompter()
+      .expectColor(true, [&](QColor& c) {
+        shownColor = c;
+        c = QColor(0x12, 0x34, 0x56);
+      })
+      .expectFont(true, [&](QFont& f) {
+        shownFont = f;
+        f.setPointSize(14);
+        f.setBold(true);
+      });
+  EXPECT_EQ(ShowCommonDialog(QStringLiteral("color"), d), 1);
+  EXPECT_EQ(ShowCommonDialog(QStringLiteral("Font"), d), 1);
+  EXPECT_EQ(shownColor, QColor(Qt::blue));
+  EXPECT_EQ(shownFont.pointSize(), 10);
+  EXPECT_EQ(d.color, QColor(0x12, 0x34, 0x56));
+  EXPECT_EQ(d.font.pointSize(), 14);
+  EXPECT_TRUE(d.font.bold());
+
+  // Cancelled: 0 without a message, and the last choice stays.
+  env.prompter().expectColor(false).expectFont(false);
+  EXPECT_EQ(ShowCommonDialog(QStringLiteral("COLOR"), d), 0);
+  EXPECT_EQ(ShowCommonDialog(QStringLiteral("FONT"), d), 0);
+  EXPECT_EQ(d.color, QColor(0x12, 0x34, 0x56));
+  EXPECT_EQ(d.font.pointSize(), 14);
+}
+
+TEST(ShowCommonDialog, HelpOpensTheGuideBesideTheProgram) {
+  TestEnv env;
+  QList<QUrl> opened;
+  bool opens = true;
+  DialogDefaults d;
+  d.appDir = env.dir();
+  d.openUrl = [&](const QUrl& u) {
+    opened << u;
+    return opens;
+  };
+
+  // No guide: the help menu's own message, and 0 whatever the answer.
+  env.prompter().expectMessage(QStringLiteral("ｴﾗｰ"), ui::ButtonNo, 24);
+  EXPECT_EQ(ShowCommonDialog(QStringLiteral("help"), d), 0);
+  EXPECT_TRUE(env.prompter().asked().last().text.startsWith(QStringLiteral("ﾍﾙﾌﾟﾌｧｲﾙ（tavrin.pdf）が見つかりません。")));
+  EXPECT_TRUE(opened.isEmpty());
+
+  const QString guide = env.writeFile(QStringLiteral("tavrin.pdf"), "%PDF-1.4\n");
+  EXPECT_EQ(ShowCommonDialog(QStringLiteral("HELP"), d), 1);
+  EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(guide)});
+
+  // A guide nothing can show is a failure of the dialog, said as such.
+  opens = false;
+  env.prompter().expectMessage(QStringLiteral("HELPｴﾗｰ"), ui::ButtonOk, 10);
+  EXPECT_EQ(ShowCommonDialog(QStringLiteral("Help"), d), 0);
+  EXPECT_TRUE(env.prompter().asked().last().text.startsWith(guide + QStringLiteral(" を開けませんでした。")));
 }

@@ -1,29 +1,6 @@
 #include "analyzer/shell/main_commands.h"
 
-#include "tests/support/test_env.h"
-
 #include <gtest/gtest.h>
-
-TEST(HelpCommandTest, OpensGuideOrOffersMakerPage) {
-  TestEnv env;
-  QList<QUrl> opened;
-  const auto open = [&](const QUrl& u) { opened << u; };
-
-  env.prompter().expectMessage("ｴﾗｰ", 7, 24);  // No: nothing opens
-  ShowHelp(env.dir(), open);
-  EXPECT_TRUE(opened.isEmpty());
-  EXPECT_TRUE(env.prompter().asked().last().text.startsWith("ﾍﾙﾌﾟﾌｧｲﾙ（tavrin.pdf）が見つかりません。\r\n\r\n"));
-
-  env.prompter().expectMessage("ｴﾗｰ", 6, 24);
-  ShowHelp(env.dir(), open);
-  ASSERT_EQ(opened.size(), 1);
-  EXPECT_EQ(opened[0], QUrl(MakerUrl()));
-
-  env.writeFile("tavrin.pdf", "%PDF-1.4\n");
-  ShowHelp(env.dir(), open);
-  ASSERT_EQ(opened.size(), 2);
-  EXPECT_EQ(opened[1], QUrl::fromLocalFile(env.path("tavrin.pdf")));
-}
 
 TEST(ArrangeTest, TilesShareTheAreaWithoutGaps) {
   const QRect area(0, 0, 100, 50);

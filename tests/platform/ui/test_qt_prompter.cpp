@@ -8,12 +8,14 @@
 #include <QAbstractButton>
 #include <QAbstractProxyModel>
 #include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -121,6 +123,59 @@ TEST(QtPrompter, FileDialogListsEachFilterOnceAndWholeSizes) {
   EXPECT_EQ(shownFilters, QStringList{QStringLiteral("Access形式 (*.mdb)")});
   EXPECT_EQ(size, QStringLiteral("45 KB"));
   EXPECT_EQ(kind, QStringLiteral("MDB ファイル"));
+}
+
+// Qt's own colour and font dialogs open on the preset; only an accepted dialog changes it.
+TEST(QtPrompter, ColourAndFontDialogsOpenOnThePresetAndGiveBackTheChoice) {
+  ui::QtPrompter p;
+  QColor color(Qt::blue);
+  QColor shownColor;
+  bool ownDialog = false;
+  Qt::WindowFlags flags;
+  whenModal([&](QWidget* w) {
+    auto* dlg = qobject_cast<QColorDialog*>(w);
+    ASSERT_TRUE(dlg);
+    shownColor = dlg->currentColor();
+    ownDialog = dlg->testOption(QColorDialog::DontUseNativeDialog);
+    flags = w->windowFlags();
+    dlg->setCurrentColor(Qt::red);  // then cancelled
+  });
+  EXPECT_FALSE(p.chooseColor(color));
+  EXPECT_EQ(shownColor, QColor(Qt::blue));
+  EXPECT_TRUE(ownDialog);
+  expectFixedDialog(flags, true);
+  EXPECT_EQ(color, QColor(Qt::blue));
+  QTimer::singleShot(0, [] {
+    auto* dlg = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(dlg);
+    dlg->setCurrentColor(QColor(0x12, 0x34, 0x56));
+    dlg->accept();
+  });
+  EXPECT_TRUE(p.chooseColor(color));
+  EXPECT_EQ(color, QColor(0x12, 0x34, 0x56));
+
+  QFont font(QApplication::font().family(), 10);
+  int shownSize = 0;
+  whenModal([&](QWidget* w) {
+    auto* dlg = qobject_cast<QFontDialog*>(w);
+    ASSERT_TRUE(dlg);
+    shownSize = dlg->currentFont().pointSize();
+    ownDialog = dlg->testOption(QFontDialog::DontUseNativeDialog);
+  });
+  EXPECT_FALSE(p.chooseFont(font));
+  EXPECT_EQ(shownSize, 10);
+  EXPECT_TRUE(ownDialog);
+  EXPECT_EQ(font.pointSize(), 10);
+  QTimer::singleShot(0, [] {
+    auto* dlg = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(dlg);
+    QFont chosen = dlg->currentFont();
+    chosen.setPointSize(16);
+    dlg->setCurrentFont(chosen);
+    dlg->accept();
+  });
+  EXPECT_TRUE(p.chooseFont(font));
+  EXPECT_EQ(font.pointSize(), 16);
 }
 
 TEST(QtPrompter, WholeSizeTexts) {

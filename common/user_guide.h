@@ -1,0 +1,26 @@
+#pragma once
+// The user's guide: a document beside the program, opened with the desktop's program
+// for it. The help menu and the help kind of the common dialogs both open it here.
+
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+// The guide's file name, and where it is looked for: in the program's folder (ends in "/").
+QString GuideFileName();
+QString GuidePath(const QString& appDir);
+// The maker's web page, from which a missing guide can be downloaded.
+QString MakerUrl();
+
+// Hands a document or web address to whatever shows it; false when that failed.
+using UrlOpener = std::function<bool(const QUrl&)>;
+
+enum class GuideOutcome {
+  Opened,   // the guide went to the opener
+  Missing,  // no guide: the user was told, and offered the maker's page
+  Failed,   // the guide is there, but the opener refused it; nothing was shown
+};
+
+// Opens the guide beside the program with `open`. When it is missing, says so in an
+// "ｴﾗｰ" box that offers the maker's page, and opens that page with `open` on Yes.
+GuideOutcome ShowGuide(const QString& appDir, const UrlOpener& open);
