@@ -5,6 +5,7 @@
 #include "analyzer/browse/list_research.h"
 #include "analyzer/browse/list_texts.h"
 #include "analyzer/browse/url_history.h"
+#include "analyzer/browse/table_reads.h"
 #include "analyzer/browse/view_query.h"
 #include "analyzer/output/hard_copy.h"
 #include "analyzer/ui/busy_pointer.h"
@@ -163,6 +164,7 @@ frmDataGrid::frmDataGrid(MainWindowHost& host, BrowseState& state, QWidget* pare
 }
 
 frmDataGrid::~frmDataGrid() {
+  countTask_.reset();  // a count still running is broken off
   model_->clear();
   if (db_) db_->close();
 }
@@ -192,7 +194,34 @@ bool frmDataGrid::bindQuery(const QString& query) {
   }
   query_ = query;
   model_->setRecordSet(std::move(rs));
+  startCount(query);
   return true;
+}
+
+void frmDataGrid::startCount(const QString& query) {
+  countTask_.reset();
+  counted_ = -1;
+  const int run = ++countRun_;
+  if (model_->isComplete()) return;
+  const QString path = host_.session().curDbPath;
+  const auto count = tableReads().count;
+  countTask_ = std::make_unique<sys::BackgroundTask>([=, this](sys::BackgroundTask::Stop& stop) {
+    qint64 n = -1;
+    try {
+      n = count(path, query, stop);
+    } catch (const db::DbError&) {
+      return;  // the keys give the count all the same, only later
+    }
+    if (stop.requested()) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, n, run] {
+          if (run != countRun_ || model_->isComplete()) return;
+          counted_ = n;
+          rowsKnown(model_->knownRows());
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 void frmDataGrid::completeCount() { model_->completeNow(); }
@@ -333,6 +362,7 @@ void frmDataGrid::research() {
     auto rs = db_->openRecordSet(query, db::RecordSetKind::Dynaset);
     query_ = query;
     model_->setRecordSet(std::move(rs));
+    startCount(query);
   });
   if (end == ResearchEnd::CloseWindow) {
     QMetaObject::invokeMethod(cmdCancel, &QPushButton::click, Qt::QueuedConnection);
@@ -362,6 +392,11 @@ void frmDataGrid::sortByColumn(int column) {
 void frmDataGrid::rowsKnown(qint64 rows) {
   const int k = kind();
   if (k == 0) return;
+  // The worker's count is the whole count while the keys are still arriving.
+  if (model_->isComplete())
+    counted_ = -1;
+  else if (counted_ > rows)
+    rows = counted_;
   state_.viewQuery[k].rowCount = std::int32_t(std::min<qint64>(rows, INT32_MAX));
   rowCount_ = state_.viewQuery[k].rowCount;
   setWindowTitle(CaptionWithCount(caption_, rowCount_));
@@ -452,6 +487,8 @@ void frmDataGrid::closeEvent(QCloseEvent* event) {
   }
   if (!othersOpen) host_.setStatusText(1, QStringLiteral("ｽﾃｰﾀｽ"));
   SaveColw();
+  countTask_.reset();  // a count still running is broken off
+  emit closing();
   model_->clear();
   if (db_) {
     db_->close();

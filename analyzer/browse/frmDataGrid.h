@@ -17,6 +17,7 @@ class QLabel;
 class QPushButton;
 class QTableView;
 namespace db { class Database; }
+namespace sys { class BackgroundTask; }
 
 class frmDataGrid : public QWidget {
   Q_OBJECT
@@ -74,6 +75,8 @@ class frmDataGrid : public QWidget {
  signals:
   // The count of the window's rows is final (after an opening, a re-search or a sort).
   void countFinished(qint64 rows);
+  // The window is closing: work started for it stops.
+  void closing();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -89,6 +92,9 @@ class frmDataGrid : public QWidget {
   double dpi() const;
   void rowsKnown(qint64 rows);
   void finished(qint64 rows);
+  // Counts the rows of `query` on a worker while the grid collects their keys, so the
+  // full count shows early.
+  void startCount(const QString& query);
   void reportDbError(const QString& prefix, const QString& text, int code);
   bool handleKey(int key);
 
@@ -104,6 +110,9 @@ class frmDataGrid : public QWidget {
   QString query_;
   QString viewLabel_;
   qint64 rowCount_ = 0;
+  qint64 counted_ = -1;  // the worker's count while the keys are still being collected
+  int countRun_ = 0;     // which query the count in flight is for
+  std::unique_ptr<sys::BackgroundTask> countTask_;
   std::vector<int> colw_;     // remembered widths in twips, 0 = the grid's own
   std::vector<int> sortDir_;  // direction of the next header click per column
   bool colwRead_ = false;

@@ -6,11 +6,13 @@
 #include "analyzer/browse/list_grid.h"
 #include "analyzer/browse/period.h"
 #include "analyzer/browse/view_query.h"
+#include "analyzer/browse/table_reads.h"
 #include "analyzer/browse/view_span.h"
 #include "analyzer/ui/busy_pointer.h"
 #include "analyzer/ui/main_window_host.h"
 #include "analyzer/store/session.h"
 #include "common/show_msg.h"
+#include "platform/db/engine.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -98,29 +100,54 @@ frmDataGrid* ViewController::openView(int kind) {
       s = 2;
     host_.session().prefs.listWindowState = s;
   });
-  if (kind == ViewAll) {
-    const SpanFilter filter = SpanFilterOf(state_.periodSelection, AllAddressCondition(okOnly));
-    const auto readSpan = [this, form, filter] {
-      try {
-        ReadViewSpan(state_.viewSpan, host_.session().curDbPath, filter);
-      } catch (const db::DbError& e) {
-        ShowMsg(form->windowTitle(), QStringLiteral("ｴﾗｰ:") + QString::number(e.code()) + u' ' + e.text(), 0);
-      }
-    };
-    // Over a large view the span is read once the count is known, so it does not hold
-    // up the first rows; and only after the final count is on screen, so that the caption
-    // and the status bar do not show different counts while it is read.
-    if (form->model()->isComplete())
-      readSpan();
-    else
-      connect(
-          form, &frmDataGrid::countFinished, this, [form, readSpan] { QTimer::singleShot(0, form, readSpan); },
-          Qt::SingleShotConnection);
-  }
+  // The span is read on a worker while the rows and their count arrive; the texts that
+  // depend on it are written when it is known.
+  if (kind == ViewAll) startSpanRead(SpanFilterOf(state_.periodSelection, AllAddressCondition(okOnly)), form);
   showInState(sub, host_.session().prefs.listWindowState);
   form->GridResize();
   if (!host_.viewCommandsEnabled()) host_.toolOn(true);
   return form;
+}
+
+bool ViewController::spanPending() const { return spanPending_; }
+
+void ViewController::startSpanRead(const SpanFilter& filter, frmDataGrid* form) {
+  spanTask_.reset();  // a read still running for an earlier window ends first
+  spanPending_ = true;
+  const QString path = host_.session().curDbPath;
+  const QString title = form->windowTitle();
+  const auto read = tableReads().span;
+  ViewSpanInfo span = state_.viewSpan;
+  spanTask_ = std::make_unique<sys::BackgroundTask>([=, this](sys::BackgroundTask::Stop& stop) mutable {
+    QString error;
+    int code = 0;
+    try {
+      read(span, path, filter, stop);
+    } catch (const db::DbError& e) {
+      error = e.text();
+      code = e.code();
+    }
+    if (stop.requested()) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, span, error, code, title] {
+          spanPending_ = false;
+          if (!error.isEmpty()) {
+            ShowMsg(title, QStringLiteral("ｴﾗｰ:") + QString::number(code) + u' ' + error, 0);
+            return;
+          }
+          state_.viewSpan = span;
+          emit spanKnown();
+        },
+        Qt::QueuedConnection);
+  });
+  // Closing the window stops a read not yet done.
+  connect(form, &frmDataGrid::closing, this, [this, task = spanTask_.get()] {
+    if (spanTask_.get() == task && spanPending_) {
+      spanTask_->stop();
+      spanPending_ = false;
+    }
+  });
 }
 
 QList<int> ViewController::closeKinds(const QList<int>& kinds) {

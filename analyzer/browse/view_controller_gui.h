@@ -7,10 +7,15 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <memory>
 
 class MainWindowHost;
 class QMdiSubWindow;
 class frmDataGrid;
+struct SpanFilter;
+namespace sys {
+class BackgroundTask;
+}
 
 class ViewController : public QObject {
   Q_OBJECT
@@ -35,13 +40,24 @@ class ViewController : public QObject {
 
   // The list window of `kind` that is open, or nullptr.
   frmDataGrid* listWindow(int kind) const;
+  // Whether the span of the all-address view is still being read.
+  bool spanPending() const;
+
+ signals:
+  // The span of the all-address view is in the browse state.
+  void spanKnown();
 
  private:
   // Closes the list windows of the given kinds, last first; returns the kinds closed.
   QList<int> closeKinds(const QList<int>& kinds);
   void reopen(const QList<int>& closed, const QList<int>& order);
   void ensureFieldFlags();
+  // Reads the span of the all-address view on a worker; `form` is the window it is for,
+  // whose closing stops the read.
+  void startSpanRead(const SpanFilter& filter, frmDataGrid* form);
 
   MainWindowHost& host_;
   BrowseState& state_;
+  std::unique_ptr<sys::BackgroundTask> spanTask_;
+  bool spanPending_ = false;
 };

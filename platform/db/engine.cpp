@@ -37,6 +37,7 @@ QString explain(int code) {
     case SQLITE_IOERR: return QStringLiteral("ファイルの読み書きに失敗しました。");
     case SQLITE_BUSY:
     case SQLITE_LOCKED: return QStringLiteral("ほかの処理が使用中です。");
+    case SQLITE_INTERRUPT: return QStringLiteral("中断されました。");
     default: return {};
   }
 }
@@ -490,6 +491,25 @@ std::unique_ptr<Database> Database::open(const QString& path, OpenMode mode) {
 QString Database::path() const { return d->path; }
 
 void Database::close() { d->conn.reset(); }
+
+std::function<void()> Database::interrupter() const {
+  std::weak_ptr<Connection> weak = d->conn;
+  return [weak] {
+    if (const ConnectionPtr c = weak.lock()) sqlite3_interrupt(c->db);
+  };
+}
+
+std::int64_t Database::rowCount(const QString& query) {
+  const dialect::Translation t = dialect::translate(query);
+  if (t.kind != dialect::Translation::Kind::Plain) throw DbError(QStringLiteral("この文の行は数えられません。"));
+  sqlite3* db = d->db();
+  QString sql = t.sql.trimmed();
+  while (sql.endsWith(u';')) sql.chop(1);
+  Stmt s = prepare(db, QStringLiteral("SELECT COUNT(*) FROM (") + sql + u')', QStringLiteral("行数を数えられません"));
+  const int rc = sqlite3_step(s.get());
+  if (rc != SQLITE_ROW) raise(db, rc, QStringLiteral("行数を数えられません"));
+  return sqlite3_column_int64(s.get(), 0);
+}
 
 
 QStringList Database::tableNames() const {

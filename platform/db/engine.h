@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <QVector>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -27,6 +28,7 @@ constexpr int Error = 1;
 constexpr int Permission = 3;
 constexpr int Busy = 5;
 constexpr int NoMemory = 7;
+constexpr int Interrupted = 9;
 constexpr int ReadOnly = 8;
 constexpr int IoError = 10;
 constexpr int Corrupt = 11;
@@ -185,6 +187,11 @@ class Database {
   void vacuum();
   // The first column of the first row of a dialect query; null when there is no row.
   QVariant singleValue(const QString& query);
+  // The number of rows a dialect query gives, counted by the engine without reading them.
+  std::int64_t rowCount(const QString& query);
+  // A call that breaks off whatever statement runs on this database, from any thread: the
+  // statement fails with engine_code::Interrupted. Harmless once the database is closed.
+  std::function<void()> interrupter() const;
   // Names of the indexes made on `table` (not those the engine keeps for itself).
   QStringList indexNames(const QString& table) const;
   void dropIndex(const QString& name);

@@ -28,7 +28,7 @@ QStringList column(frmDataGrid* f, int c) {
 
 TEST(frmDataGrid, AllAddressViewOpensWithCountSpanAndStatus) {
   ViewWorld w;
-  frmDataGrid* f = w.views.openView(ViewAll);
+  frmDataGrid* f = w.open(ViewAll);
   ASSERT_TRUE(f);
   EXPECT_EQ(f->windowTitle(), QStringLiteral("全ｱﾄﾞﾚｽ表示：抽出件数 6件"));
   EXPECT_EQ(f->Frame1->title(), QStringLiteral("表示内容：全ｱﾄﾞﾚｽ"));
@@ -50,7 +50,7 @@ TEST(frmDataGrid, AllAddressViewOpensWithCountSpanAndStatus) {
 
   // Choosing the view again only brings the window forward: its rows are not read again.
   w.state.viewQuery[ViewAll].rowCount = 99;
-  EXPECT_EQ(w.views.openView(ViewAll), f);
+  EXPECT_EQ(w.open(ViewAll), f);
   EXPECT_EQ(w.openKinds(), QList<int>{ViewAll});
   EXPECT_EQ(w.state.viewQuery[ViewAll].rowCount, 99);
 }
@@ -58,7 +58,7 @@ TEST(frmDataGrid, AllAddressViewOpensWithCountSpanAndStatus) {
 TEST(frmDataGrid, EmptyTableAndRefusedViews) {
   ViewWorld w;
   MakeWww(w.host.s.curDbPath, {});
-  frmDataGrid* f = w.views.openView(ViewAll);
+  frmDataGrid* f = w.open(ViewAll);
   ASSERT_TRUE(f);
   EXPECT_TRUE(f->windowTitle().endsWith(QStringLiteral("：抽出件数 0件")));
   EXPECT_EQ(w.state.viewSpan.daysWithData, 0);
@@ -66,26 +66,26 @@ TEST(frmDataGrid, EmptyTableAndRefusedViews) {
   // No private pattern: the "確認" box and no window; the global view lists every row.
   w.host.s.prefs.privatePatterns = {};
   w.env.prompter().expectMessage(QStringLiteral("確認"), 1, 10);
-  EXPECT_EQ(w.views.openView(ViewPrivate), nullptr);
+  EXPECT_EQ(w.open(ViewPrivate), nullptr);
   MakeSampleWww(w.env.path("other.mdb"));
   w.host.s.curDbPath = w.env.path("other.mdb");
-  frmDataGrid* g = w.views.openView(ViewGlobal);
+  frmDataGrid* g = w.open(ViewGlobal);
   ASSERT_TRUE(g);
   EXPECT_EQ(g->rowCount(), 6);
 
   // A database that is not there: a clear box, nothing opens.
   w.host.s.curDbPath = w.env.path("missing.mdb");
   w.env.prompter().expectMessage(QString(), 1);
-  EXPECT_EQ(w.views.openView(ViewErrors), nullptr);
+  EXPECT_EQ(w.open(ViewErrors), nullptr);
   EXPECT_TRUE(w.env.prompter().asked().last().text.startsWith(QStringLiteral("Error:")));
 }
 
 TEST(frmDataGrid, SwitchReopensAddressViewsOnly) {
   ViewWorld w;
-  w.views.openView(ViewAll);
-  frmDataGrid* errors = w.views.openView(ViewErrors);
+  w.open(ViewAll);
+  frmDataGrid* errors = w.open(ViewErrors);
   w.env.prompter().expectInput(QStringLiteral("IPｱﾄﾞﾚｽ指定"), QStringLiteral("202.1?0.*"));
-  w.views.openView(ViewSpecified);
+  w.open(ViewSpecified);
   w.host.okOnly = true;
   // The specified view asks for its pattern again.
   w.env.prompter().expectInput(QStringLiteral("IPｱﾄﾞﾚｽ指定"), QStringLiteral("202.1?0.*"));
@@ -102,8 +102,8 @@ TEST(frmDataGrid, SwitchReopensAddressViewsOnly) {
 TEST(frmDataGrid, AccessErrorViewShowsServiceStatus) {
   ViewWorld w;
   w.state.fieldFlags = BuildFieldFlags(QStringLiteral("ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ,対象URL"));
-  frmDataGrid* errors = w.views.openView(ViewErrors);
-  frmDataGrid* all = w.views.openView(ViewAll);
+  frmDataGrid* errors = w.open(ViewErrors);
+  frmDataGrid* all = w.open(ViewAll);
   EXPECT_FALSE(errors->grid()->isColumnHidden(store::ColStatus));
   EXPECT_TRUE(all->grid()->isColumnHidden(store::ColStatus));
   EXPECT_TRUE(errors->grid()->isColumnHidden(10));
@@ -111,7 +111,7 @@ TEST(frmDataGrid, AccessErrorViewShowsServiceStatus) {
 
 TEST(frmDataGrid, ResearchByTargetUrlAndHistory) {
   ViewWorld w;
-  frmDataGrid* f = w.views.openView(ViewAll);
+  frmDataGrid* f = w.open(ViewAll);
   f->cmbTarget0->setCurrentIndex(TargetSpecified);
   emit f->cmbTarget0->activated(TargetSpecified);
   EXPECT_TRUE(f->cmbTarget1->isEnabled());
@@ -140,7 +140,7 @@ TEST(frmDataGrid, ResearchByTargetUrlAndHistory) {
 
 TEST(frmDataGrid, HeaderClicksSortAscendingDescendingAscending) {
   ViewWorld w;
-  frmDataGrid* f = w.views.openView(ViewAll);
+  frmDataGrid* f = w.open(ViewAll);
   const int url = 12;
   f->grid()->horizontalHeader()->sectionClicked(url);
   EXPECT_TRUE(f->query().endsWith(QStringLiteral("ORDER BY [対象URL]")));
@@ -159,7 +159,7 @@ TEST(frmDataGrid, HeaderClickAfterAPatternHoldingOrderBy) {
   MakeWww(w.host.s.curDbPath, {{"10.0.0.1", "2003-01-05 09:00:00", "/b/order by/x.htm"},
                                {"10.0.0.2", "2003-01-05 10:00:00", "/a/order by/y.htm"},
                                {"10.0.0.3", "2003-01-05 11:00:00", "/c.htm"}});
-  frmDataGrid* f = w.views.openView(ViewAll);
+  frmDataGrid* f = w.open(ViewAll);
   f->cmbTarget0->setCurrentIndex(TargetSpecified);
   f->cmbTarget1->setEditText(QStringLiteral("*order by*"));
   f->research();
@@ -174,7 +174,7 @@ TEST(frmDataGrid, HeaderClickAfterAPatternHoldingOrderBy) {
 
 TEST(frmDataGrid, ResearchFailureAbortClosesTheWindow) {
   ViewWorld w;
-  frmDataGrid* f = w.views.openView(ViewAll);
+  frmDataGrid* f = w.open(ViewAll);
   ASSERT_TRUE(f);
   // The table goes away under the open window: the re-search fails, Abort closes it.
   {
@@ -231,7 +231,7 @@ TEST(frmDataGrid, ColumnWidthsRememberedAcrossRuns) {
   SettingsStore& st = SettingsStore::analyzer();
   st.write("ColWidth", "colw1", qint64(2400));  // a column "選択情報のみ" hides
   st.write("ColWidth", "colw2", qint64(1500));
-  frmDataGrid* f = w.views.openView(ViewAll);
+  frmDataGrid* f = w.open(ViewAll);
   const double dpi = f->logicalDpiX();
   EXPECT_EQ(f->grid()->columnWidth(2), twipsToPixels(1500, dpi));
   f->grid()->horizontalHeader()->resizeSection(0, 200);
@@ -241,13 +241,13 @@ TEST(frmDataGrid, ColumnWidthsRememberedAcrossRuns) {
   EXPECT_EQ(st.number("ColWidth", "colw1"), 2400);
   EXPECT_EQ(st.number("ColWidth", "colw2"), 1500);
 
-  frmDataGrid* g = w.views.openView(ViewAll);
+  frmDataGrid* g = w.open(ViewAll);
   EXPECT_EQ(g->grid()->columnWidth(0), 200);
 }
 
 TEST(frmDataGrid, TallyButtonsRecordTheRequest) {
   ViewWorld w;
-  frmDataGrid* f = w.views.openView(ViewErrors);
+  frmDataGrid* f = w.open(ViewErrors);
   f->cmbTarget0->setCurrentIndex(TargetSpecified);
   f->cmbTarget1->setEditText(QStringLiteral(" /x* "));
   EXPECT_TRUE(f->cmdQ[2]->isEnabled());

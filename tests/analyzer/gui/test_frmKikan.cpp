@@ -72,8 +72,8 @@ TEST(frmKikan, ListsWeekdaysAndCorrections) {
 
 TEST(frmKikan, PeriodCommandCaptionsAndReopening) {
   ViewWorld w;
-  w.views.openView(ViewAll);
-  w.views.openView(ViewErrors);
+  w.open(ViewAll);
+  w.open(ViewErrors);
   frmDataGrid* all = w.views.listWindow(ViewAll);
 
   // Cancel: every list window stays as it was.

@@ -12,7 +12,7 @@
 
 TEST(frmSyukeiG, RunsOverTheViewAndSwitchesModesOnlyOnRerun) {
   ViewWorld w;
-  ASSERT_TRUE(w.views.openView(ViewAll));
+  ASSERT_TRUE(w.open(ViewAll));
   w.state.curViewKind = ViewAll;
   w.state.tallyRequest = {2, ViewAll, TargetAll, QString()};
   frmSyukeiG g(w.host, w.state);
@@ -43,7 +43,7 @@ TEST(frmSyukeiG, RunsOverTheViewAndSwitchesModesOnlyOnRerun) {
 
 TEST(frmSyukeiG, AnEmptyPatternStopsTheRunBeforeAnyQuery) {
   ViewWorld w;
-  ASSERT_TRUE(w.views.openView(ViewAll));
+  ASSERT_TRUE(w.open(ViewAll));
   w.state.curViewKind = ViewErrors;
   w.state.tallyRequest = {2, ViewErrors, TargetSpecified, QStringLiteral("  ")};
   frmSyukeiG g(w.host, w.state);

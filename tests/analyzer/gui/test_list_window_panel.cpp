@@ -14,7 +14,7 @@
 
 TEST(ListWindowPanel, KeepsItsHeightAndControlSizesInASmallWindow) {
   ViewWorld w;
-  frmDataGrid* all = w.views.openView(ViewAll);
+  frmDataGrid* all = w.open(ViewAll);
   ASSERT_TRUE(all);
   auto* sub = qobject_cast<QMdiSubWindow*>(all->parentWidget());
   sub->resize(900, 500);
@@ -37,14 +37,14 @@ TEST(ListWindowPanel, KeepsItsHeightAndControlSizesInASmallWindow) {
   EXPECT_GT(all->grid()->height(), 0);
 
   // Another view's frame has the same width, whatever its name.
-  frmDataGrid* errors = w.views.openView(ViewErrors);
+  frmDataGrid* errors = w.open(ViewErrors);
   ASSERT_TRUE(errors);
   EXPECT_EQ(errors->Frame1->width(), frame);
 }
 
 TEST(ListWindowPanel, SortedColumnShowsTheIndicatorUntilTheNextSearch) {
   ViewWorld w;
-  frmDataGrid* f = w.views.openView(ViewAll);
+  frmDataGrid* f = w.open(ViewAll);
   ASSERT_TRUE(f);
   QHeaderView* header = f->grid()->horizontalHeader();
   EXPECT_FALSE(header->isSortIndicatorShown());

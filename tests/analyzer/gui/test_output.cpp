@@ -91,7 +91,7 @@ TEST(frmCSV, ControlsHistoryAndChoices) {
 
 TEST(OutputCommand, ListWindowWritesItsShownColumns) {
   ViewWorld w;
-  frmDataGrid* f = w.views.openView(ViewAll);
+  frmDataGrid* f = w.open(ViewAll);
   ASSERT_TRUE(f);
   ASSERT_TRUE(f->cmdPrn->isEnabled());
   const QString path = w.env.path("list.csv");
@@ -124,7 +124,7 @@ TEST(OutputCommand, ListWindowWritesItsShownColumns) {
 
 TEST(OutputCommand, HardCopyOfMaximizedListWindowToPdf) {
   ViewWorld w;
-  frmDataGrid* f = w.views.openView(ViewAll);
+  frmDataGrid* f = w.open(ViewAll);
   ASSERT_TRUE(f);
   auto* sub = qobject_cast<QMdiSubWindow*>(f->parentWidget());
   ASSERT_TRUE(sub);

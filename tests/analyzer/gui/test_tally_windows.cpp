@@ -36,7 +36,7 @@ QStringList captions(TallyFrame& t) {
 
 TEST(TallyWindows, ListWindowButtonsAskForTheirTallyWithTheRequest) {
   ViewWorld w;
-  frmDataGrid* f = w.views.openView(ViewAll);
+  frmDataGrid* f = w.open(ViewAll);
   ASSERT_TRUE(f);
   f->cmbTarget0->setCurrentIndex(TargetSpecified);
   f->cmbTarget1->setEditText(QStringLiteral("*.htm"));
@@ -49,7 +49,7 @@ TEST(TallyWindows, ListWindowButtonsAskForTheirTallyWithTheRequest) {
 
 TEST(TallyWindows, UrlTallyRunsSortsAndKeepsItsSettings) {
   ViewWorld w;
-  ASSERT_TRUE(w.views.openView(ViewAll));
+  ASSERT_TRUE(w.open(ViewAll));
   w.state.curViewKind = ViewAll;
   w.state.tallyRequest = {0, ViewAll, TargetSpecified, QStringLiteral("*.htm")};
   {
@@ -97,7 +97,7 @@ TEST(TallyWindows, UrlTallyRunsSortsAndKeepsItsSettings) {
 
 TEST(TallyWindows, CrossTalliesShowAddressesByUrlAndUrlsByWeekday) {
   ViewWorld w;
-  ASSERT_TRUE(w.views.openView(ViewAll));
+  ASSERT_TRUE(w.open(ViewAll));
   w.state.curViewKind = ViewAll;
   w.state.tallyRequest = {3, ViewAll, TargetAll, QString()};
   {
@@ -147,7 +147,7 @@ TEST(TallyWindows, CrossTalliesShowAddressesByUrlAndUrlsByWeekday) {
 
 TEST(TallyWindows, UserWidthsLastUntilTheNextRunAndAMinimizedCloseKeepsTheSize) {
   ViewWorld w;
-  ASSERT_TRUE(w.views.openView(ViewAll));
+  ASSERT_TRUE(w.open(ViewAll));
   w.state.curViewKind = ViewAll;
   w.state.tallyRequest = {0, ViewAll, TargetAll, QString()};
   SettingsStore& store = SettingsStore::analyzer();

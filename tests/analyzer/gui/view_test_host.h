@@ -11,6 +11,8 @@
 #include "tests/support/test_env.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -75,6 +77,16 @@ struct ViewWorld {
       if (auto* f = qobject_cast<frmDataGrid*>(w->widget()); f && !f->isClosed()) k << f->kind();
     return k;
   }
+  // Opens a view and lets the reads it started on workers deliver their results.
+  frmDataGrid* open(int kind) {
+    frmDataGrid* f = views.openView(kind);
+    settle();
+    return f;
+  }
+  void settle() {
+    while (views.spanPending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+
   TestEnv env;
   TestHost host;
   BrowseState state;
