@@ -1,4 +1,4 @@
-#include "analyzer/store/line_reader.h"
+#include "logformats/line_reader.h"
 #include "analyzer/store/log_parser.h"
 #include "common/cp932.h"
 #include "tests/support/test_env.h"
@@ -195,14 +195,14 @@ TEST(CutBytes, CutsCodePageBytesWithoutSplittingACharacter) {
 // --- reading lines --------------------------------------------------------------
 
 std::vector<std::string> readAll(const QString& path, std::size_t maxLine, int* tooLong = nullptr) {
-  store::LineReader r;
+  logformats::LineReader r;
   EXPECT_TRUE(r.open(path, maxLine));
   std::vector<std::string> lines;
   std::string_view line;
   for (;;) {
     const auto st = r.next(line);
-    if (st == store::LineReader::End) break;
-    if (st == store::LineReader::TooLong) {
+    if (st == logformats::LineReader::End) break;
+    if (st == logformats::LineReader::TooLong) {
       if (tooLong) ++*tooLong;
       lines.push_back("<long>");
       continue;
@@ -218,7 +218,7 @@ TEST(LineReader, SplitsAtEveryKindOfLineBreakAcrossBlocks) {
   const std::vector<std::string> want = {"one", "two", "three", "four", "", "six"};
   const QString path = env.writeFile("a.log", text);
   // Small limits make the blocks tiny, so breaks fall on every block boundary.
-  for (std::size_t max : {std::size_t(5), std::size_t(6), std::size_t(7), std::size_t(64), store::LineReader::kMaxLine}) {
+  for (std::size_t max : {std::size_t(5), std::size_t(6), std::size_t(7), std::size_t(64), logformats::LineReader::kMaxLine}) {
     SCOPED_TRACE(max);
     EXPECT_EQ(readAll(path, max), want);
   }
@@ -237,7 +237,7 @@ TEST(LineReader, SkipsALineLongerThanTheLimitAndGoesOn) {
 
 TEST(LineReader, ReportsMissingFilesAndFolders) {
   TestEnv env;
-  store::LineReader r;
+  logformats::LineReader r;
   EXPECT_FALSE(r.open(env.path("missing.log")));
   EXPECT_FALSE(r.errorText().isEmpty());
   EXPECT_FALSE(r.open(env.dir()));
