@@ -10,6 +10,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 using namespace convlog_test;
 
 namespace {
@@ -175,4 +179,26 @@ TEST(ConvlogRun, W3cFieldsMayChangeWithinAFile) {
   const QString bare = env.writeFile("EX051211.log", "2005-12-10 23:30:00 192.168.1.5\r\n");
   r = runConvlog({"-ie", "-t", "ncsa", s(bare)});
   EXPECT_NE(r.err.find(":1: no #Fields: line before this request"), std::string::npos) << r.err;
+}
+
+TEST(ConvlogRun, AWriteFailureKeepsTheOldOutputAndLeavesNoPartialFile) {
+  TestEnv env;
+  QByteArray big;
+  for (int i = 0; i < 20000; ++i) big += kGood;  // about 2 MiB of output: flushed before the end
+  const QString in = env.writeFile("IN051210.log", big);
+  env.writeFile("IN051210.log.ncsa", "old contents\n");
+  // A file size limit stands in for a full disk: writes past it fail.
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 100000;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const Result r = runConvlog({"-ii", "-t", "ncsa", s(in)});
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("IN051210.log.ncsa: cannot be written"), std::string::npos) << r.err;
+  EXPECT_EQ(readText(env.path("IN051210.log.ncsa")), "old contents\n");
+  EXPECT_EQ(QDir(env.dir()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
