@@ -7,7 +7,6 @@ namespace logformats {
 namespace {
 
 constexpr bool isLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-constexpr bool isBlank(char c) { return c == ' ' || c == '\t'; }
 // Replaces every `find` (two bytes) by `repl`, left to right, into `out`.
 void replacePairs(std::string_view in, const char find[2], std::string_view repl, std::string& out) {
   out.clear();
@@ -80,48 +79,34 @@ const StatusEntry kStatusTable[] = {
 
 }  // namespace
 
-std::string_view trimBlanks(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && isBlank(s[b])) ++b;
-  while (e > b && isBlank(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
 
 void splitIisLine(std::string_view line, LogItem& item) {
   item.clear();
-  std::string_view rest = line;
-  for (int i = 0;; ++i) {
-    const std::size_t comma = i == 14 ? std::string_view::npos : rest.find(',');
-    const bool last = comma == std::string_view::npos;
-    std::string_view piece;
-    if (last) {
-      piece = trimBlanks(rest);
-    } else {
-      piece = trimBlanks(rest.substr(0, comma));
-      rest = rest.substr(comma + 1);
-    }
-    if (i < 13) {
-      item.field[i] = piece;
-    } else if (i == 13) {
-      item.field[13] = piece;
-    } else {
-      // Parameters run to the end of the line; the line's closing comma and empty
-      // pieces are dropped.
-      const bool pairs = piece.find(",,") != std::string_view::npos;
-      const bool dashes = piece.find("-,") != std::string_view::npos;
-      if (pairs || dashes) {
-        std::string tmp;
-        replacePairs(piece, ",,", "", tmp);
-        replacePairs(tmp, "-,", "-", item.params);
-        piece = item.params;
-      }
-      if (!piece.empty() && piece.back() == ',') piece.remove_suffix(1);
-      item.field[14] = piece;
-    }
-    if (i == 14 || last) return;
+  // One pass over the bytes: most fields are a few bytes long, shorter than a library
+  // search is worth.
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  for (int i = 0; i < 14; ++i) {
+    const char* c = p;
+    while (c != end && *c != ',') ++c;
+    item.field[std::size_t(i)] = trimBlanks(std::string_view(p, std::size_t(c - p)));
+    if (c == end) return;
+    p = c + 1;
   }
+  // Parameters run to the end of the line; the line's closing comma and empty pieces
+  // are dropped.
+  std::string_view piece = trimBlanks(std::string_view(p, std::size_t(end - p)));
+  const bool pairs = piece.find(",,") != std::string_view::npos;
+  const bool dashes = piece.find("-,") != std::string_view::npos;
+  if (pairs || dashes) {
+    std::string tmp;
+    replacePairs(piece, ",,", "", tmp);
+    replacePairs(tmp, "-,", "-", item.params);
+    piece = item.params;
+  }
+  if (!piece.empty() && piece.back() == ',') piece.remove_suffix(1);
+  item.field[14] = piece;
 }
-
 
 bool validDate(int y, int m, int d) {
   static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -131,11 +116,13 @@ bool validDate(int y, int m, int d) {
   return d <= last;
 }
 
-bool convertDateTime(std::string_view date, std::string_view time, char out[19]) {
-  int y = 0, m = 0, d = 0, digits = 0, a = 0;
+namespace {
+
+// The dates the import takes: m/d/yy, m/d/yyyy, yyyy-mm-dd, yyyy/mm/dd.
+bool readImportDate(std::string_view date, int& y, int& m, int& d) {
+  int digits = 0, a = 0;
   std::size_t i = 0;
   date = trimBlanks(date);
-  time = trimBlanks(time);
   if (!readUint(date, i, 4, a, digits) || i >= date.size()) return false;
   const char sep = date[i];
   if (digits == 4 && (sep == '-' || sep == '/')) {
@@ -154,18 +141,14 @@ bool convertDateTime(std::string_view date, std::string_view time, char out[19])
     if (!readUint(date, i, 4, y, digits) || i != date.size() || digits == 3) return false;
     if (digits <= 2) y += y < 30 ? 2000 : 1900;
   }
-  if (!validDate(y, m, d)) return false;
-  int hh = 0, mm = 0, ss = 0;
-  i = 0;
-  if (!readUint(time, i, 2, hh, digits) || i >= time.size() || time[i] != ':') return false;
-  ++i;
-  if (!readUint(time, i, 2, mm, digits)) return false;
-  if (i < time.size()) {
-    if (time[i] != ':') return false;
-    ++i;
-    if (!readUint(time, i, 2, ss, digits) || i != time.size()) return false;
-  }
-  if (hh > 23 || mm > 59 || ss > 59) return false;
+  return validDate(y, m, d);
+}
+
+}  // namespace
+
+bool convertDateTime(std::string_view date, std::string_view time, char out[19]) {
+  int y = 0, m = 0, d = 0, hh = 0, mm = 0, ss = 0;
+  if (!readImportDate(date, y, m, d) || !readTime(time, hh, mm, ss)) return false;
   out[0] = char('0' + y / 1000);
   out[1] = char('0' + y / 100 % 10);
   put2(out + 2, y % 100);
@@ -265,14 +248,7 @@ bool tryOrder(const DatePart (&p)[3], DateOrder order, int& y, int& m, int& d) {
 }  // namespace
 
 bool readDate(std::string_view date, DateOrder order, int& y, int& m, int& d) {
-  if (order == DateOrder::Default) {
-    char out[19];
-    if (!convertDateTime(date, "0:00", out)) return false;
-    y = (out[0] - '0') * 1000 + (out[1] - '0') * 100 + (out[2] - '0') * 10 + (out[3] - '0');
-    m = (out[5] - '0') * 10 + (out[6] - '0');
-    d = (out[8] - '0') * 10 + (out[9] - '0');
-    return true;
-  }
+  if (order == DateOrder::Default) return readImportDate(date, y, m, d);
   date = trimBlanks(date);
   DatePart p[3];
   std::size_t i = 0;

@@ -34,7 +34,12 @@ enum IisField {
 void splitIisLine(std::string_view line, LogItem& item);
 
 // Trims blanks (spaces and tabs) from both ends.
-std::string_view trimBlanks(std::string_view s);
+inline std::string_view trimBlanks(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+  return s.substr(b, e - b);
+}
 
 // "m/d/yy" or "m/d/yyyy" (also "yyyy-mm-dd" and "yyyy/mm/dd") plus "h:mm[:ss]" into
 // "yyyy-mm-dd hh:mm:ss"; false when either does not convert. Two-digit years 00-29 are

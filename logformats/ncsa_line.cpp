@@ -19,18 +19,6 @@ bool digitsAt(std::string_view s, std::size_t at, std::size_t n, int& v) {
   return true;
 }
 
-void put2(std::string& out, int v) {
-  const char b[2] = {char('0' + v / 10 % 10), char('0' + v % 10)};
-  out.append(b, 2);
-}
-
-void putField(std::string& out, std::string_view v) {
-  if (v.empty())
-    out.push_back('-');
-  else
-    out.append(v);
-}
-
 }  // namespace
 
 const char* monthName(int month) { return month >= 1 && month <= 12 ? kMonths[month - 1] : "???"; }
@@ -112,39 +100,63 @@ bool parseNcsaLine(std::string_view line, Request& r, std::string& reason) {
 }
 
 void appendNcsaLine(std::string& out, const Request& r, std::string_view zone) {
-  putField(out, r.client);
-  out.append(" - ");
-  putField(out, r.user == "-" ? std::string_view() : r.user);
-  out.append(" [");
-  put2(out, r.day);
-  out.push_back('/');
-  out.append(monthName(r.month), 3);
-  out.push_back('/');
-  put2(out, r.year / 100);
-  put2(out, r.year % 100);
-  out.push_back(':');
-  put2(out, r.hour);
-  out.push_back(':');
-  put2(out, r.minute);
-  out.push_back(':');
-  put2(out, r.second);
-  out.push_back(' ');
-  out.append(zone);
-  out.append("] \"");
-  putField(out, r.method);
-  out.push_back(' ');
-  putField(out, r.url);
-  if (!r.query.empty() && r.query != "-") {
-    out.push_back('?');
-    out.append(r.query);
+  const std::string_view user = r.user == "-" ? std::string_view() : r.user;
+  const bool query = !r.query.empty() && r.query != "-";
+  const std::string_view protocol = r.protocol.empty() || r.protocol == "-" ? std::string_view("HTTP/1.0") : r.protocol;
+  // Written straight into the string's room: this runs once per line of large files.
+  const std::size_t room = r.client.size() + user.size() + zone.size() + r.method.size() + r.url.size() +
+                           r.query.size() + protocol.size() + r.status.size() + r.bytesSent.size() + 64;
+  const std::size_t at = out.size();
+  out.resize(at + room);
+  char* p = out.data() + at;
+  auto put = [&p](std::string_view v) {
+    std::memcpy(p, v.data(), v.size());
+    p += v.size();
+  };
+  auto field = [&](std::string_view v) {
+    if (v.empty())
+      *p++ = '-';
+    else
+      put(v);
+  };
+  auto two = [&p](int v) {
+    *p++ = char('0' + v / 10 % 10);
+    *p++ = char('0' + v % 10);
+  };
+  field(r.client);
+  put(" - ");
+  field(user);
+  put(" [");
+  two(r.day);
+  *p++ = '/';
+  put(std::string_view(monthName(r.month), 3));
+  *p++ = '/';
+  two(r.year / 100);
+  two(r.year % 100);
+  *p++ = ':';
+  two(r.hour);
+  *p++ = ':';
+  two(r.minute);
+  *p++ = ':';
+  two(r.second);
+  *p++ = ' ';
+  put(zone);
+  put("] \"");
+  field(r.method);
+  *p++ = ' ';
+  field(r.url);
+  if (query) {
+    *p++ = '?';
+    put(r.query);
   }
-  out.push_back(' ');
-  out.append(r.protocol.empty() || r.protocol == "-" ? std::string_view("HTTP/1.0") : r.protocol);
-  out.append("\" ");
-  putField(out, r.status);
-  out.push_back(' ');
-  putField(out, r.bytesSent);
-  out.push_back('\n');
+  *p++ = ' ';
+  put(protocol);
+  put("\" ");
+  field(r.status);
+  *p++ = ' ';
+  field(r.bytesSent);
+  *p++ = '\n';
+  out.resize(std::size_t(p - out.data()));
 }
 
 }  // namespace logformats
