@@ -202,3 +202,38 @@ TEST(ConvlogRun, AWriteFailureKeepsTheOldOutputAndLeavesNoPartialFile) {
   EXPECT_EQ(readText(env.path("IN051210.log.ncsa")), "old contents\n");
   EXPECT_EQ(QDir(env.dir()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
+
+TEST(ConvlogRun, OptionSetsNameInputLookupAndCache) {
+  using convlog::InputFormat;
+  using convlog::OutputFormat;
+  struct O {
+    std::vector<std::string> args;
+    InputFormat in;
+    OutputFormat out;
+    bool lookup;
+    int cache;
+    bool newer;
+  };
+  const std::vector<O> cases = {
+      {{"-t", "none", "-nm:500"}, InputFormat::Iis, OutputFormat::None, true, 500, false},
+      {{"-t", "none", "-dm:20000"}, InputFormat::Ncsa, OutputFormat::None, true, 20000, false},
+      {{"-t", "emwac"}, InputFormat::Iis, OutputFormat::Emwac, false, 20000, false},
+      {{"-d"}, InputFormat::Ncsa, OutputFormat::Ncsa, true, 20000, false},
+      {{"-ie", "-d", "-t", "NONE"}, InputFormat::W3c, OutputFormat::None, true, 20000, true},
+      {{"-ii", "-dm:7"}, InputFormat::Iis, OutputFormat::Ncsa, true, 7, true},
+      {{"-IN"}, InputFormat::Ncsa, OutputFormat::Ncsa, false, 20000, true},
+  };
+  for (const O& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    auto args = c.args;
+    args.push_back("f.log");
+    const convlog::Command cmd = convlog::parseCommandLine(args);
+    ASSERT_EQ(cmd.kind, convlog::Command::Run) << cmd.error;
+    EXPECT_EQ(cmd.options.input, c.in);
+    EXPECT_EQ(cmd.options.output, c.out);
+    EXPECT_EQ(cmd.options.lookup, c.lookup);
+    EXPECT_EQ(cmd.options.cacheSize, c.cache);
+    EXPECT_EQ(cmd.options.newGeneration, c.newer);
+    EXPECT_EQ(cmd.options.files, std::vector<std::string>{"f.log"});
+  }
+}
