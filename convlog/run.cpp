@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTimeZone>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace convlog {
