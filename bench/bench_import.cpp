@@ -11,7 +11,7 @@
 //   peak_rss_import_kib peak memory of the process after the import (VmHWM)
 
 #include "analyzer/store/import_run.h"
-#include "analyzer/store/line_reader.h"
+#include "logformats/line_reader.h"
 #include "analyzer/store/log_parser.h"
 #include "platform/db/engine.h"
 #include "platform/ui/prompter.h"
@@ -63,7 +63,7 @@ struct Quiet : ui::Prompter {
 };
 
 double parseOnly(const QString& path, long long& lines) {
-  store::LineReader reader;
+  logformats::LineReader reader;
   if (!reader.open(path)) return -1;
   store::UrlFilter filter(0, {QString()});
   store::LogItem item;
@@ -73,7 +73,7 @@ double parseOnly(const QString& path, long long& lines) {
   QElapsedTimer t;
   t.start();
   lines = 0;
-  while (reader.next(line) == store::LineReader::Line) {
+  while (reader.next(line) == logformats::LineReader::Line) {
     line = store::trimBlanks(line);
     if (line.empty() || !store::GetWebItem(line, filter, item)) continue;
     std::int64_t a = 0, b = 0, c = 0;

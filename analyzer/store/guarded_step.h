@@ -2,7 +2,7 @@
 // Running one step of a long loop under the run-time error report: Retry runs it again,
 // Ignore goes on after it, Abort ends the run, and any other answer passes the error on.
 
-#include "analyzer/store/line_reader.h"
+#include "logformats/line_reader.h"
 #include "analyzer/store/log_parser.h"
 #include "common/run_errors.h"
 #include "common/show_msg.h"
@@ -26,7 +26,7 @@ inline StepError describeCurrentException() {
     return {e.text(), ErrorCode::engine(e.code())};
   } catch (const LogFileError& e) {
     return {e.description, e.code};
-  } catch (const LineReader::ReadError& e) {
+  } catch (const logformats::LineReader::ReadError& e) {
     return {e.text, run_error::ReadFailed};
   } catch (const StepError& e) {
     return e;

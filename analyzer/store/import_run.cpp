@@ -1,7 +1,7 @@
 #include "analyzer/store/import_run.h"
 
 #include "analyzer/store/line_pump.h"
-#include "analyzer/store/line_reader.h"
+#include "logformats/line_reader.h"
 #include "analyzer/store/log_parser.h"
 #include "analyzer/store/log_store.h"
 #include "analyzer/store/row_binding.h"
@@ -81,7 +81,7 @@ void importLogs(GuardedRun& run, Session& session, const QString& dbPath, const 
   const int n = int(files.size());
   store::LogItem item;
   char when[19];
-  store::LineReader reader;
+  logformats::LineReader reader;
   QElapsedTimer clock;
   clock.start();
 
@@ -130,7 +130,7 @@ void importLogs(GuardedRun& run, Session& session, const QString& dbPath, const 
       const bool read = run.guard([&] {
         try {
           entry = &pump->next(item);
-        } catch (const store::LineReader::ReadError& e) {
+        } catch (const logformats::LineReader::ReadError& e) {
           throw StepError{e.text, run_error::ReadFailed, rowPlace(path, e.lineNo)};
         }
       });
@@ -139,7 +139,7 @@ void importLogs(GuardedRun& run, Session& session, const QString& dbPath, const 
       if (idle) continue;
       if (entry->kind == LinePump::TooLong) {
         run.guard([&] {
-          throw StepError{QStringLiteral("行が長すぎます（") + FormatCount(qint64(store::LineReader::kMaxLine)) +
+          throw StepError{QStringLiteral("行が長すぎます（") + FormatCount(qint64(logformats::LineReader::kMaxLine)) +
                               QStringLiteral("ﾊﾞｲﾄ超）"),
                           run_error::BadValue, rowPlace(path, entry->lineNo)};
         });

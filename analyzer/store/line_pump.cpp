@@ -4,7 +4,7 @@
 
 namespace store {
 
-LinePump::LinePump(LineReader& reader, const UrlFilter& filter) : reader_(reader), filter_(filter) {
+LinePump::LinePump(logformats::LineReader& reader, const UrlFilter& filter) : reader_(reader), filter_(filter) {
   worker_ = std::thread([this] { run(); });
 }
 
@@ -68,15 +68,15 @@ void LinePump::run() {
   while (b) {
     try {
       std::string_view line;
-      const LineReader::Status st = reader_.next(line);
-      if (st == LineReader::End) {
+      const logformats::LineReader::Status st = reader_.next(line);
+      if (st == logformats::LineReader::End) {
         b->entries.emplace_back().kind = End;
         b->position = reader_.position();
         hand(b);
         return;
       }
       ++lines;
-      if (st == LineReader::TooLong) {
+      if (st == logformats::LineReader::TooLong) {
         Entry& e = b->entries.emplace_back();
         e.kind = TooLong;
         e.lineNo = reader_.lineNumber();

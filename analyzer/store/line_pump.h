@@ -5,7 +5,7 @@
 // that asks or reports stays with the caller: a failed read is handed over as it was
 // thrown, and reading goes on only when the caller asks again (Retry).
 
-#include "analyzer/store/line_reader.h"
+#include "logformats/line_reader.h"
 #include "analyzer/store/log_parser.h"
 
 #include <condition_variable>
@@ -29,7 +29,7 @@ class LinePump {
     std::uint32_t len[15] = {};
   };
 
-  LinePump(LineReader& reader, const UrlFilter& filter);
+  LinePump(logformats::LineReader& reader, const UrlFilter& filter);
   LinePump(const LinePump&) = delete;
   LinePump& operator=(const LinePump&) = delete;
   ~LinePump();
@@ -79,7 +79,7 @@ class LinePump {
   void hand(Batch* b);
   void run();
 
-  LineReader& reader_;
+  logformats::LineReader& reader_;
   const UrlFilter& filter_;
   std::thread worker_;
   std::mutex mutex_;

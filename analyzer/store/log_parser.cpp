@@ -1,6 +1,6 @@
 #include "analyzer/store/log_parser.h"
 
-#include "analyzer/store/line_reader.h"
+#include "logformats/line_reader.h"
 #include "common/cp932.h"
 #include "common/run_errors.h"
 #include "common/show_msg.h"
@@ -13,8 +13,6 @@
 namespace store {
 namespace {
 
-constexpr bool isLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-constexpr bool isBlank(char c) { return c == ' ' || c == '\t'; }
 constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
 
 bool containsNoCase(std::string_view hay, const std::string& upperNeedle) {
@@ -30,91 +28,7 @@ bool containsNoCase(std::string_view hay, const std::string& upperNeedle) {
   return false;
 }
 
-// Replaces every `find` (two bytes) by `repl`, left to right, into `out`.
-void replacePairs(std::string_view in, const char find[2], std::string_view repl, std::string& out) {
-  out.clear();
-  for (std::size_t i = 0; i < in.size();) {
-    if (i + 1 < in.size() && in[i] == find[0] && in[i + 1] == find[1]) {
-      out.append(repl);
-      i += 2;
-    } else {
-      out.push_back(in[i++]);
-    }
-  }
-}
-
-bool readUint(std::string_view s, std::size_t& i, int maxDigits, int& value, int& digits) {
-  value = 0;
-  digits = 0;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9' && digits < maxDigits) {
-    value = value * 10 + (s[i] - '0');
-    ++i;
-    ++digits;
-  }
-  return digits > 0;
-}
-
-bool validDate(int y, int m, int d) {
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (y < 100 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
-  int last = days[m - 1];
-  if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) last = 29;
-  return d <= last;
-}
-
-void put2(char* p, int v) {
-  p[0] = char('0' + v / 10);
-  p[1] = char('0' + v % 10);
-}
-
-struct StatusEntry {
-  const char* code;
-  const char* text;  // the whole stored text, UTF-8
-};
-
-const StatusEntry kStatus[] = {
-    {"100", "100(継続：要求の一部しか受信されてないので再送の必要有)"},
-    {"101", "101(ﾌﾟﾛﾄｺﾙの切替)"},
-    {"200", "200(正常)"},
-    {"201", "201(作成)"},
-    {"202", "202(要求の受理)"},
-    {"203", "203(非公式の情報)"},
-    {"204", "204(ｺﾝﾃﾝﾂ無)"},
-    {"205", "205(ｺﾝﾃﾝﾂのﾘｾｯﾄ)"},
-    {"206", "206(部分ｺﾝﾃﾝﾂ)"},
-    {"300", "300(複数のﾛｹｰｼｮﾝ)"},
-    {"301", "301(永久に削除)"},
-    {"302", "302(一時的に削除)"},
-    {"303", "303(他のURL)"},
-    {"304", "304(変更無)"},
-    {"305", "305(ﾌﾟﾛｷｼｻｰﾊﾞの使用)"},
-    {"400", "400(誤った要求)"},
-    {"401", "401(権限無)"},
-    {"402", "402(支払い請求)"},
-    {"403", "403(ｱｸｾｽ禁止)"},
-    {"404", "404(存在しないﾘｿｰｽ)"},
-    {"405", "405(使用不能なﾒｿｯﾄﾞ)"},
-    {"406", "406(有効なﾀｲﾌﾟ無)"},
-    {"407", "407(ﾌﾟﾛｷｼによる認証請求)"},
-    {"408", "408(要求のﾀｲﾑｱｳﾄ)"},
-    {"409", "409(競合)"},
-    {"410", "410(利用不能)"},
-    {"411", "411(ｺﾝﾃﾝﾂ長が必要)"},
-    {"500", "500(内部ｴﾗｰ)"},
-    {"501", "501(対応不能)"},
-    {"502", "502(誤ったｹﾞｰﾄｳｪｲ)"},
-    {"503", "503(利用不能なｻｰﾋﾞｽ)"},
-    {"504", "504(ｹﾞｰﾄｳｪｲのﾀｲﾑｱｳﾄ)"},
-};
-
 }  // namespace
-
-std::string_view trimBlanks(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && isBlank(s[b])) ++b;
-  while (e > b && isBlank(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
 
 UrlFilter::UrlFilter(int mode, const QStringList& list) : mode_(mode), list_(list) {
   for (const QString& entry : list) {
@@ -135,150 +49,27 @@ bool UrlFilter::drops(std::string_view url) const {
 }
 
 bool GetWebItem(std::string_view line, const UrlFilter& filter, LogItem& item) {
-  item.clear();
-  std::string_view rest = line;
-  for (int i = 0;; ++i) {
-    const std::size_t comma = i == 14 ? std::string_view::npos : rest.find(',');
-    const bool last = comma == std::string_view::npos;
-    std::string_view piece;
-    if (last) {
-      piece = trimBlanks(rest);
-    } else {
-      piece = trimBlanks(rest.substr(0, comma));
-      rest = rest.substr(comma + 1);
-    }
-    if (i < 13) {
-      item.field[i] = piece;
-    } else if (i == 13) {
-      item.field[13] = piece;
-      if (filter.mode() != 0 && filter.drops(piece)) return false;
-    } else {
-      // Parameters run to the end of the line; the line's closing comma and empty
-      // pieces are dropped.
-      const bool pairs = piece.find(",,") != std::string_view::npos;
-      const bool dashes = piece.find("-,") != std::string_view::npos;
-      if (pairs || dashes) {
-        std::string tmp;
-        replacePairs(piece, ",,", "", tmp);
-        replacePairs(tmp, "-,", "-", item.params);
-        piece = item.params;
-      }
-      if (!piece.empty() && piece.back() == ',') piece.remove_suffix(1);
-      item.field[14] = piece;
-    }
-    if (i == 14 || last) return true;
-  }
-}
-
-bool convertDateTime(std::string_view date, std::string_view time, char out[19]) {
-  int y = 0, m = 0, d = 0, digits = 0, a = 0;
-  std::size_t i = 0;
-  date = trimBlanks(date);
-  time = trimBlanks(time);
-  if (!readUint(date, i, 4, a, digits) || i >= date.size()) return false;
-  const char sep = date[i];
-  if (digits == 4 && (sep == '-' || sep == '/')) {
-    // year first
-    y = a;
-    ++i;
-    if (!readUint(date, i, 2, m, digits) || i >= date.size() || date[i] != sep) return false;
-    ++i;
-    if (!readUint(date, i, 2, d, digits) || i != date.size()) return false;
-  } else {
-    if (digits > 2 || sep != '/') return false;
-    m = a;
-    ++i;
-    if (!readUint(date, i, 2, d, digits) || i >= date.size() || date[i] != '/') return false;
-    ++i;
-    if (!readUint(date, i, 4, y, digits) || i != date.size() || digits == 3) return false;
-    if (digits <= 2) y += y < 30 ? 2000 : 1900;
-  }
-  if (!validDate(y, m, d)) return false;
-  int hh = 0, mm = 0, ss = 0;
-  i = 0;
-  if (!readUint(time, i, 2, hh, digits) || i >= time.size() || time[i] != ':') return false;
-  ++i;
-  if (!readUint(time, i, 2, mm, digits)) return false;
-  if (i < time.size()) {
-    if (time[i] != ':') return false;
-    ++i;
-    if (!readUint(time, i, 2, ss, digits) || i != time.size()) return false;
-  }
-  if (hh > 23 || mm > 59 || ss > 59) return false;
-  out[0] = char('0' + y / 1000);
-  out[1] = char('0' + y / 100 % 10);
-  put2(out + 2, y % 100);
-  out[4] = '-';
-  put2(out + 5, m);
-  out[7] = '-';
-  put2(out + 8, d);
-  out[10] = ' ';
-  put2(out + 11, hh);
-  out[13] = ':';
-  put2(out + 14, mm);
-  out[16] = ':';
-  put2(out + 17, ss);
-  return true;
-}
-
-bool convertNumber(std::string_view text, std::int64_t& out) {
-  text = trimBlanks(text);
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i == text.size()) return false;
-  std::uint64_t v = 0;
-  const std::uint64_t limit = negative ? std::uint64_t(INT64_MAX) + 1 : std::uint64_t(INT64_MAX);
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c < '0' || c > '9') return false;
-    const unsigned digit = unsigned(c - '0');
-    if (v > (limit - digit) / 10) return false;
-    v = v * 10 + digit;
-  }
-  out = negative ? std::int64_t(0 - v) : std::int64_t(v);
-  return true;
-}
-
-const char* statusLabel(std::string_view code) {
-  if (code.size() != 3) return nullptr;
-  for (const StatusEntry& e : kStatus)
-    if (std::memcmp(e.code, code.data(), 3) == 0) return e.text;
-  return nullptr;
-}
-
-std::string_view cutBytes(std::string_view s, int n) {
-  if (n < 0) n = 0;
-  if (s.size() > std::size_t(n)) {
-    std::size_t i = 0;
-    while (i < std::size_t(n)) {
-      const std::size_t w = isLead(static_cast<unsigned char>(s[i])) ? 2 : 1;
-      if (i + w > std::size_t(n)) break;
-      i += w;
-    }
-    s = s.substr(0, i);
-  }
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
+  logformats::splitIisLine(line, item);
+  return filter.mode() == 0 || !filter.drops(item.field[13]);
 }
 
 }  // namespace store
 
 int ChkLogFile(const QString& path) {
-  store::LineReader reader;
+  logformats::LineReader reader;
   if (!reader.open(path))
     throw LogFileError{path + QStringLiteral(": ") + reader.errorText(), run_error::FileNotFound};
   std::string_view line;
   std::string test;
   try {
     // The first line may be a heading of some kind; the second non-empty line decides.
-    if (reader.next(line) == store::LineReader::End)
+    if (reader.next(line) == logformats::LineReader::End)
       throw LogFileError{path + QStringLiteral(": 空のファイルです（入力ファイルの終わりを越えて読み込もうとしました）。"), run_error::PastEnd};
     for (;;) {
       const auto st = reader.next(line);
-      if (st == store::LineReader::End)
+      if (st == logformats::LineReader::End)
         throw LogFileError{path + QStringLiteral(": ﾛｸﾞ行が1行しかありません（入力ファイルの終わりを越えて読み込もうとしました）。"), run_error::PastEnd};
-      if (st == store::LineReader::TooLong) {
+      if (st == logformats::LineReader::TooLong) {
         test.assign(1, 'x');  // far too long for a log line: refused below
         break;
       }
@@ -288,7 +79,7 @@ int ChkLogFile(const QString& path) {
         break;
       }
     }
-  } catch (const store::LineReader::ReadError& e) {
+  } catch (const logformats::LineReader::ReadError& e) {
     throw LogFileError{path + QStringLiteral(": ") + e.text, run_error::ReadFailed};
   }
   reader.close();

@@ -2,11 +2,11 @@
 // Log files in the server's comma-separated log format: the file check, splitting one
 // line into its fifteen fields, the URL filter and the values of one row of WWW.
 //
-// Lines are handled as raw code-page-932 bytes: "," " " "-" never occur inside a
-// double-byte character, so splitting needs no conversion, and only fields holding
-// bytes above 0x7F are ever decoded.
+// The lines themselves are split by logformats/iis_line.h; only fields holding bytes
+// above 0x7F are ever decoded here.
 
 #include "analyzer/store/session.h"
+#include "logformats/iis_line.h"
 #include "platform/ui/run_failure.h"
 
 #include <QString>
@@ -43,15 +43,12 @@ QString StatusText(const QString& code);
 
 namespace store {
 
-// One line split into its fields, pointing into the line (and into `params` for the
-// parameters field, which is rewritten).
-struct LogItem {
-  std::array<std::string_view, 15> field;
-  std::string params;  // scratch, reused from line to line
-  void clear() {
-    field.fill(std::string_view());
-  }
-};
+using logformats::LogItem;
+using logformats::trimBlanks;
+using logformats::convertDateTime;
+using logformats::convertNumber;
+using logformats::statusLabel;
+using logformats::cutBytes;
 
 // The URL filter prepared for byte-level matching.
 class UrlFilter {
@@ -71,20 +68,5 @@ class UrlFilter {
 
 // Splits one trimmed line (GetWebItem): false when the filter drops the line.
 bool GetWebItem(std::string_view line, const UrlFilter& filter, LogItem& item);
-
-// Trims blanks (spaces and tabs) from both ends.
-std::string_view trimBlanks(std::string_view s);
-
-// "m/d/yy" or "m/d/yyyy" (also "yyyy-mm-dd" and "yyyy/mm/dd") plus "h:mm[:ss]" into
-// "yyyy-mm-dd hh:mm:ss"; false when either does not convert. Two-digit years 00-29 are
-// 2000-2029, 30-99 are 1930-1999.
-bool convertDateTime(std::string_view date, std::string_view time, char out[19]);
-// A whole 64-bit integer with an optional sign; false when it does not convert.
-bool convertNumber(std::string_view text, std::int64_t& out);
-// The label of a status code ("正常" for 200) as UTF-8, or nullptr when it has none.
-const char* statusLabel(std::string_view code);
-// Cuts code-page bytes to at most n bytes, never splitting a double-byte character, and
-// drops trailing blanks.
-std::string_view cutBytes(std::string_view cp932, int n);
 
 }  // namespace store

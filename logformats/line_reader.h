@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace store {
+namespace logformats {
 
 class LineReader {
  public:
@@ -56,4 +56,4 @@ class LineReader {
   QString error_;
 };
 
-}  // namespace store
+}  // namespace logformats

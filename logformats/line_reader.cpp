@@ -1,10 +1,10 @@
-#include "analyzer/store/line_reader.h"
+#include "logformats/line_reader.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <cstring>
 
-namespace store {
+namespace logformats {
 
 bool LineReader::open(const QString& path, std::size_t maxLine) {
   close();
@@ -147,4 +147,4 @@ LineReader::Status LineReader::next(std::string_view& line) {
   }
 }
 
-}  // namespace store
+}  // namespace logformats

@@ -1,0 +1,155 @@
+#include "convlog/line_convert.h"
+
+#include "logformats/emwac_line.h"
+#include "logformats/ncsa_line.h"
+
+namespace convlog {
+namespace {
+
+using logformats::Request;
+
+std::string_view nameFor(const NameMap* names, std::string_view client) {
+  if (!names || client.empty()) return client;
+  const auto it = names->find(client);
+  return it == names->end() ? client : std::string_view(it->second);
+}
+
+}  // namespace
+
+LineConverter::LineConverter(const Options& o, std::string localZone) : o_(o), localZone_(std::move(localZone)) {}
+
+std::string_view LineConverter::clientOf(std::string_view line) {
+  line = logformats::trimBlanks(line);
+  if (line.empty()) return {};
+  switch (o_.input) {
+    case InputFormat::Iis: return logformats::trimBlanks(line.substr(0, line.find(',')));
+    case InputFormat::Ncsa: return line.substr(0, line.find(' '));
+    case InputFormat::W3c: {
+      if (line[0] == '#') {
+        scanLayout_.directive(line);
+        return {};
+      }
+      const int at = scanLayout_.clientIndex();
+      if (at < 0) return {};
+      logformats::splitBlanks(line, values_);
+      return int(values_.size()) == scanLayout_.fieldCount() ? values_[std::size_t(at)] : std::string_view();
+    }
+  }
+  return {};
+}
+
+LineConverter::Outcome LineConverter::convert(std::string_view line, const NameMap* names, std::string& out,
+                                              std::string& reason) {
+  line = logformats::trimBlanks(line);
+  if (line.empty()) return Dropped;
+  switch (o_.input) {
+    case InputFormat::Iis: return fromIis(line, names, out, reason);
+    case InputFormat::Ncsa: return fromNcsa(line, names, out, reason);
+    case InputFormat::W3c: return fromW3c(line, names, out, reason);
+  }
+  return Dropped;
+}
+
+void LineConverter::writeRequest(Request& r, std::string_view zone, std::string& out) const {
+  if (o_.output == OutputFormat::Emwac)
+    logformats::appendEmwacLine(out, r);
+  else
+    logformats::appendNcsaLine(out, r, zone);
+}
+
+LineConverter::Outcome LineConverter::fromIis(std::string_view line, const NameMap* names, std::string& out,
+                                              std::string& reason) {
+  using namespace logformats;
+  splitIisLine(line, item_);
+  const auto& f = item_.field;
+  Request r;
+  if (!readDate(f[kDate], o_.dateOrder, r.year, r.month, r.day)) {
+    reason = "date does not convert: \"" + std::string(f[kDate]) + "\"";
+    return Bad;
+  }
+  if (!readTime(f[kTime], r.hour, r.minute, r.second)) {
+    reason = "time does not convert: \"" + std::string(f[kTime]) + "\"";
+    return Bad;
+  }
+  const std::string_view client = nameFor(names, f[kClient]);
+  if (o_.output == OutputFormat::None) {
+    if (client.data() == f[kClient].data()) {
+      out.append(line);
+    } else {
+      out.append(client);
+      out.append(line.substr(line.find(',')));
+    }
+    out.push_back('\n');
+    return Written;
+  }
+  r.client = client;
+  r.user = f[kUser];
+  r.method = f[kMethod];
+  r.url = f[kUrl];
+  r.query = f[kParams];
+  r.status = f[kStatus];
+  r.bytesSent = f[kBytesSent];
+  r.bytesReceived = f[kBytesReceived];
+  r.timeTaken = f[kTimeTaken];
+  r.server = f[kServerName];
+  writeRequest(r, o_.zoneText.empty() ? std::string_view(localZone_) : std::string_view(o_.zoneText), out);
+  return Written;
+}
+
+LineConverter::Outcome LineConverter::fromNcsa(std::string_view line, const NameMap* names, std::string& out,
+                                               std::string& reason) {
+  Request r;
+  if (!logformats::parseNcsaLine(line, r, reason)) return Bad;
+  r.client = nameFor(names, r.client);
+  if (o_.output == OutputFormat::None) {
+    if (r.client.data() == line.data()) {
+      out.append(line);
+    } else {
+      out.append(r.client);
+      out.append(line.substr(line.find(' ')));
+    }
+    out.push_back('\n');
+    return Written;
+  }
+  // The line's own offset stays with its own times.
+  writeRequest(r, r.zone, out);
+  return Written;
+}
+
+LineConverter::Outcome LineConverter::fromW3c(std::string_view line, const NameMap* names, std::string& out,
+                                              std::string& reason) {
+  if (line[0] == '#') {
+    layout_.directive(line);
+    if (o_.output != OutputFormat::None) return Dropped;
+    out.append(line);
+    out.push_back('\n');
+    return Written;
+  }
+  Request r;
+  if (!layout_.parse(line, values_, r, reason)) return Bad;
+  const int at = layout_.clientIndex();
+  if (o_.output == OutputFormat::None) {
+    const std::string_view client = at < 0 ? std::string_view() : nameFor(names, values_[std::size_t(at)]);
+    if (at < 0 || client.data() == values_[std::size_t(at)].data()) {
+      out.append(line);
+    } else {
+      for (std::size_t i = 0; i < values_.size(); ++i) {
+        if (i) out.push_back(' ');
+        out.append(int(i) == at ? client : values_[i]);
+      }
+    }
+    out.push_back('\n');
+    return Written;
+  }
+  r.client = nameFor(names, r.client);
+  // W3C times are UTC; an offset given after "ncsa:" moves them into that zone.
+  std::string_view zone = "+0000";
+  if (!o_.zoneText.empty()) {
+    logformats::shiftMinutes(r, o_.zoneMinutes);
+    zone = o_.zoneText;
+  }
+  writeRequest(r, zone, out);
+  return Written;
+}
+
+}  // namespace convlog

@@ -1,0 +1,17 @@
+#pragma once
+// One request as every line format sees it, pointing into the line it came from.
+
+#include <string_view>
+
+namespace logformats {
+
+struct Request {
+  std::string_view client, user, method, url, query, protocol, status, bytesSent, bytesReceived, timeTaken, server;
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  std::string_view zone;  // "+0900" when the line states its own offset, else empty
+};
+
+// Moves the request's time by `minutes`, across days, months and years.
+void shiftMinutes(Request& r, int minutes);
+
+}  // namespace logformats

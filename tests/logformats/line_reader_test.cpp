@@ -1,0 +1,62 @@
+// Reading a file line by line in blocks.
+
+#include "logformats/line_reader.h"
+#include "tests/support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> readAll(const QString& path, std::size_t maxLine, int* tooLong = nullptr) {
+  logformats::LineReader r;
+  EXPECT_TRUE(r.open(path, maxLine));
+  std::vector<std::string> lines;
+  std::string_view line;
+  for (;;) {
+    const auto st = r.next(line);
+    if (st == logformats::LineReader::End) break;
+    if (st == logformats::LineReader::TooLong) {
+      if (tooLong) ++*tooLong;
+      lines.push_back("<long>");
+      continue;
+    }
+    lines.emplace_back(line);
+  }
+  return lines;
+}
+
+}  // namespace
+
+TEST(LineReader, SplitsAtEveryKindOfLineBreakAcrossBlocks) {
+  TestEnv env;
+  const QByteArray text = "one\r\ntwo\nthree\rfour\r\n\r\nsix";
+  const std::vector<std::string> want = {"one", "two", "three", "four", "", "six"};
+  const QString path = env.writeFile("a.log", text);
+  // Small limits make the blocks tiny, so breaks fall on every block boundary.
+  for (std::size_t max : {std::size_t(5), std::size_t(6), std::size_t(7), std::size_t(64), logformats::LineReader::kMaxLine}) {
+    SCOPED_TRACE(max);
+    EXPECT_EQ(readAll(path, max), want);
+  }
+  EXPECT_EQ(readAll(env.writeFile("b.log", "x\r\n\r\n"), 64), (std::vector<std::string>{"x", ""}));
+  EXPECT_TRUE(readAll(env.writeFile("c.log", ""), 64).empty());
+}
+
+TEST(LineReader, SkipsALineLongerThanTheLimitAndGoesOn) {
+  TestEnv env;
+  const QByteArray text = "short\r\n" + QByteArray(1000, 'x') + "\r\nnext\n" + QByteArray(50, 'y');
+  int tooLong = 0;
+  const auto lines = readAll(env.writeFile("long.log", text), 40, &tooLong);
+  EXPECT_EQ(lines, (std::vector<std::string>{"short", "<long>", "next", "<long>"}));
+  EXPECT_EQ(tooLong, 2);
+}
+
+TEST(LineReader, ReportsMissingFilesAndFolders) {
+  TestEnv env;
+  logformats::LineReader r;
+  EXPECT_FALSE(r.open(env.path("missing.log")));
+  EXPECT_FALSE(r.errorText().isEmpty());
+  EXPECT_FALSE(r.open(env.dir()));
+}
