@@ -8,6 +8,7 @@
 #include "analyzer/browse/frmDataGrid.h"
 #include "analyzer/browse/log_grid_model.h"
 #include "analyzer/browse/view_controller_gui.h"
+#include "analyzer/browse/view_span.h"
 #include "analyzer/ui/main_window_host.h"
 #include "analyzer/store/log_store.h"
 #include "analyzer/store/session.h"
@@ -23,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 #include <unistd.h>
 
@@ -142,32 +144,42 @@ int main(int argc, char** argv) {
   QCoreApplication::processEvents();
   const long rss0 = rssBytes();
 
+  // The event loop's longest stall: a timer that should tick every 10 ms notes the
+  // longest gap between its ticks while the window opens, counts, reads its span and sorts.
+  QElapsedTimer tick;
+  qint64 longestGap = 0;
+  QTimer stallWatch;
+  stallWatch.setInterval(10);
+  QObject::connect(&stallWatch, &QTimer::timeout, [&] {
+    if (tick.isValid()) longestGap = std::max(longestGap, tick.elapsed());
+    tick.restart();
+  });
+  stallWatch.start();
+  tick.start();
+
   QElapsedTimer t;
   t.start();
-  qint64 countAt = -1;
   frmDataGrid* f = views.openView(ViewAll);
   if (!f) {
     std::fprintf(stderr, "bench_view: the view did not open\n");
     return 1;
   }
-  // The count is final when the last keys arrive; the span of the view is read after it.
-  QObject::connect(f->model(), &LogGridModel::rowsKnown, [&] {
-    if (countAt < 0 && f->model()->isComplete()) countAt = t.elapsed();
-  });
-  bool spanDone = false;
-  QObject::connect(f, &frmDataGrid::countFinished, [&] { spanDone = true; });
-  if (f->model()->isComplete()) countAt = t.elapsed();
+  const qint64 openGap = tick.elapsed();  // openView itself runs on the GUI thread
   f->grid()->viewport()->repaint();
   const QString firstRow = f->model()->cellText(0, 2);
   const double firstMs = t.nsecsElapsed() / 1e6;
 
-  while (!spanDone && !f->model()->isComplete() && t.elapsed() < 120000)
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  if (countAt < 0) countAt = t.elapsed();
-  const double countMs = double(countAt);
-  // Let the span of the all-address view finish before measuring memory.
-  QCoreApplication::processEvents();
-  const double spanMs = t.nsecsElapsed() / 1e6;
+  // The full count is shown once the window's count of rows reaches the table's; the span
+  // once the worker has handed it over.
+  double countMs = -1, spanMs = -1;
+  const auto shownCount = [&] { return qint64(state.viewQuery[ViewAll].rowCount); };
+  while ((countMs < 0 || spanMs < 0 || !f->model()->isComplete()) && t.elapsed() < 300000) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    if (countMs < 0 && shownCount() >= rows) countMs = t.nsecsElapsed() / 1e6;
+    if (spanMs < 0 && !views.spanPending()) spanMs = t.nsecsElapsed() / 1e6;
+  }
+  const double keysMs = t.nsecsElapsed() / 1e6;
+  const qint64 openStall = std::max(openGap, longestGap);
 
   QElapsedTimer j;
   j.start();
@@ -179,26 +191,41 @@ int main(int argc, char** argv) {
   const long rss1 = rssBytes();
 
   // A header click runs the query again; the window must not keep what the first run held.
-  spanDone = false;
+  longestGap = 0;
+  tick.restart();
   QElapsedTimer s;
   s.start();
   f->sortByColumn(2);
-  while (!spanDone && !f->model()->isComplete() && s.elapsed() < 120000)
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  const qint64 sortGap = tick.elapsed();
+  while (!f->model()->isComplete() && s.elapsed() < 300000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
   QCoreApplication::processEvents();
   const double sortMs = s.nsecsElapsed() / 1e6;
+  const qint64 sortStall = std::max(sortGap, longestGap);
   f->grid()->viewport()->repaint();
   const QString sortedFirst = f->model()->cellText(0, 2);
   const long rss2 = rssBytes();
   std::printf("rows             %10lld\n", qint64(f->rowCount()));
   std::printf("first rows       %10.3f s  (target 0.3)   first %s\n", firstMs / 1000.0, qPrintable(firstRow));
-  std::printf("full count       %10.3f s  (target 2.0)\n", countMs / 1000.0);
-  std::printf("count and span   %10.3f s\n", spanMs / 1000.0);
+  std::printf("full count shown %10.3f s  (target 2.0)\n", countMs / 1000.0);
+  std::printf("span and days    %10.3f s  (%d days with data)\n", spanMs / 1000.0, state.viewSpan.daysWithData);
+  std::printf("all keys         %10.3f s\n", keysMs / 1000.0);
+  std::printf("longest stall    %10.3f s  (target 0.1)   while opening and counting (opening itself %.3f s)\n",
+              openStall / 1000.0, openGap / 1000.0);
   std::printf("jump to last     %10.3f s  (target 0.1)   last %s\n", jumpMs / 1000.0, qPrintable(lastRow));
-  std::printf("memory per row   %10.2f B  (target 16)    %.1f MiB added\n", double(rss1 - rss0) / double(rows),
+  std::printf("memory per row   %10.2f B  (target 4.5)   %.1f MiB added\n", double(rss1 - rss0) / double(rows),
               (rss1 - rss0) / 1048576.0);
   std::printf("sorted count     %10.3f s                 first %s\n", sortMs / 1000.0, qPrintable(sortedFirst));
-  std::printf("per row, sorted  %10.2f B  (target 16)    %.1f MiB added\n", double(rss2 - rss0) / double(rows),
+  {
+    // The span's index walk by itself, without the keys and the count beside it.
+    ViewSpanInfo alone;
+    QElapsedTimer w;
+    w.start();
+    ReadViewSpan(alone, path, SpanFilter{});
+    std::printf("span walk alone  %10.3f s  (target 0.1)   %d days\n", w.nsecsElapsed() / 1e9, alone.daysWithData);
+  }
+  std::printf("longest stall    %10.3f s  (target 0.1)   while sorting\n", sortStall / 1000.0);
+  std::printf("per row, sorted  %10.2f B  (target 4.5)   %.1f MiB added\n", double(rss2 - rss0) / double(rows),
               (rss2 - rss0) / 1048576.0);
   return 0;
 }

@@ -492,6 +492,60 @@ QString Database::path() const { return d->path; }
 
 void Database::close() { d->conn.reset(); }
 
+Database::DayWalk Database::walkDays(const QString& table, const QString& column, const QDate& from, const QDate& to,
+                                    const QString& condition, const std::array<bool, 7>& weekdays) {
+  sqlite3* db = d->db();
+  const QString context = QStringLiteral("日付を調べられません");
+  // The condition in the engine's own terms; the day bounds are bound values.
+  QString where;
+  if (!condition.trimmed().isEmpty()) {
+    const dialect::Translation t = dialect::translate(QStringLiteral("SELECT 1 FROM [") + table +
+                                                      QStringLiteral("] WHERE (") + condition + u')');
+    const auto q = t.kind == dialect::Translation::Kind::Plain ? dialect::splitSelect(t.sql) : std::nullopt;
+    if (!q || q->where.isEmpty()) throw DbError(context + QStringLiteral(": 条件を解釈できません"));
+    where = QStringLiteral(" AND (") + q->where + u')';
+  }
+  const QString col = quoteName(column), tab = quoteName(table);
+  const QString range = QStringLiteral(" FROM ") + tab + QStringLiteral(" WHERE ") + col + QStringLiteral(" >= ?1 AND ") +
+                        col + QStringLiteral(" <= ?2") + where;
+  Stmt firstStmt = prepare(db, QStringLiteral("SELECT min(") + col + u')' + range, context);
+  Stmt lastStmt = prepare(db, QStringLiteral("SELECT max(") + col + u')' + range, context);
+  const auto valueIn = [&](sqlite3_stmt* s, const QDate& a, const QDate& b) -> QByteArray {
+    const QByteArray lo = a.toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toUtf8();
+    const QByteArray hi = b.toString(QStringLiteral("yyyy-MM-dd 23:59:59")).toUtf8();
+    sqlite3_reset(s);
+    int rc = sqlite3_bind_text(s, 1, lo.constData(), int(lo.size()), SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_text(s, 2, hi.constData(), int(hi.size()), SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK) rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW) raise(db, rc, context);
+    if (sqlite3_column_type(s, 0) == SQLITE_NULL) return {};
+    return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), sqlite3_column_bytes(s, 0));
+  };
+  const auto asDateTime = [](const QByteArray& text) {
+    const QVariant v = toValue(QString::fromUtf8(text), FieldType::DateTime);
+    return v.typeId() == QMetaType::QDateTime ? v.toDateTime() : QDateTime(v.toDate(), QTime(0, 0));
+  };
+
+  DayWalk walk;
+  QDate lastDay;
+  for (QDate day = from; day.isValid() && to.isValid() && day <= to;) {
+    const QByteArray found = valueIn(firstStmt.get(), day, to);
+    if (found.isEmpty()) break;
+    const QDateTime at = asDateTime(found);
+    if (!at.isValid()) throw DbError(context + QStringLiteral(": 日時ではない値があります (") + QString::fromUtf8(found) + u')');
+    const QDate d = at.date();
+    if (weekdays[std::size_t(d.dayOfWeek() % 7)]) {
+      if (walk.days++ == 0) walk.first = at;
+      lastDay = d;
+    }
+    // On to the next day of a chosen weekday.
+    day = d.addDays(1);
+    for (int i = 0; i < 7 && !weekdays[std::size_t(day.dayOfWeek() % 7)]; ++i) day = day.addDays(1);
+  }
+  if (walk.days > 0) walk.last = asDateTime(valueIn(lastStmt.get(), lastDay, lastDay));
+  return walk;
+}
+
 std::function<void()> Database::interrupter() const {
   std::weak_ptr<Connection> weak = d->conn;
   return [weak] {
@@ -505,6 +559,12 @@ std::int64_t Database::rowCount(const QString& query) {
   sqlite3* db = d->db();
   QString sql = t.sql.trimmed();
   while (sql.endsWith(u';')) sql.chop(1);
+  // A plain select over rows is counted without its order: the engine then counts along
+  // an index (or the table's own count) instead of producing every row in order first.
+  if (const auto q = dialect::splitSelect(sql);
+      q && !q->distinct && q->groupBy.isEmpty() && q->having.isEmpty() && q->limit.isEmpty() &&
+      !dialect::hasAggregate(q->columns))
+    sql = QStringLiteral("SELECT 1 FROM ") + q->from + (q->where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + q->where);
   Stmt s = prepare(db, QStringLiteral("SELECT COUNT(*) FROM (") + sql + u')', QStringLiteral("行数を数えられません"));
   const int rc = sqlite3_step(s.get());
   if (rc != SQLITE_ROW) raise(db, rc, QStringLiteral("行数を数えられません"));

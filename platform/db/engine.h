@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -189,6 +190,17 @@ class Database {
   QVariant singleValue(const QString& query);
   // The number of rows a dialect query gives, counted by the engine without reading them.
   std::int64_t rowCount(const QString& query);
+  // The days with rows of a date-time column, found by walking the column's index one
+  // day at a time (one seek per day, so the work grows with the days, not the rows):
+  // days from `from` to `to` that have a row matching the dialect `condition` ("" for
+  // any) and whose weekday (Sunday first) `weekdays` takes. `first` is the earliest value
+  // on the first such day, `last` the latest on the last; both invalid without days.
+  struct DayWalk {
+    int days = 0;
+    QDateTime first, last;
+  };
+  DayWalk walkDays(const QString& table, const QString& column, const QDate& from, const QDate& to,
+                   const QString& condition, const std::array<bool, 7>& weekdays);
   // A call that breaks off whatever statement runs on this database, from any thread: the
   // statement fails with engine_code::Interrupted. Harmless once the database is closed.
   std::function<void()> interrupter() const;

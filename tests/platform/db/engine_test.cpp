@@ -618,3 +618,13 @@ TEST_F(Engine, TextRowsShowWhatTheCursorShows) {
   EXPECT_TRUE(rows->text(0).empty());
   EXPECT_FALSE(rows->next());
 }
+
+TEST_F(Engine, RowCountCountsWhatTheQueryGives) {
+  for (const char* query : {"SELECT * FROM WWW ORDER BY 接続日時 DESC;", "SELECT * FROM WWW WHERE 対象URL Like '*.htm'",
+                            "SELECT DISTINCT ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ FROM WWW ORDER BY 1",
+                            "SELECT 対象URL, COUNT(*) FROM WWW GROUP BY 対象URL", "SELECT * FROM WWW WHERE 1 = 0"}) {
+    auto rs = db->openRecordSet(QString::fromUtf8(query), RecordSetKind::Snapshot);
+    EXPECT_EQ(db->rowCount(QString::fromUtf8(query)), rs->recordCount()) << query;
+  }
+  EXPECT_THROW(db->rowCount(QStringLiteral("SELECT * FROM nothing")), DbError);
+}
