@@ -76,6 +76,13 @@ int main(int argc, char** argv) {
   const QString path = argc > 2 ? QString::fromLocal8Bit(argv[2]) : tmp.path() + QStringLiteral("/bench.mdb");
   if (!QFile::exists(path)) buildDb(path, rows);
 
+  // Both sides read the file warm: one pass over it first, so neither pays for the disk.
+  {
+    QFile warm(path);
+    if (warm.open(QIODevice::ReadOnly))
+      while (!warm.read(1 << 20).isEmpty()) {
+      }
+  }
   auto database = db::Database::open(path, db::OpenMode::ReadOnlyShared);
   const QString query = QStringLiteral("SELECT * FROM WWW ORDER BY 接続日時 DESC;");
   LogGridModel model;

@@ -7,7 +7,7 @@
 #include "analyzer/reports/bar_chart_gui.h"
 #include "analyzer/reports/tally_query.h"
 #include "analyzer/reports/tally_texts.h"
-#include "analyzer/store/guarded_step.h"
+#include "analyzer/reports/tally_steps.h"
 #include "analyzer/store/session.h"
 #include "analyzer/ui/busy_pointer.h"
 #include "analyzer/ui/history_combo.h"
@@ -210,23 +210,7 @@ void frmSyukeiG::Jiko() {
   const bool average = Option1_1->isChecked();
 
   Session& session = host_.session();
-  store::StepError error;
-  bool closing = false;
-  // As in the grid tally windows: Retry runs a failed step again, Ignore goes on, Abort
-  // closes the window, anything else ends the run.
-  const auto step = [&](auto&& work) {
-    if (closing) return false;
-    switch (store::guarded(work, error)) {
-      case store::StepEnd::Done:
-      case store::StepEnd::Skipped: return true;
-      case store::StepEnd::GiveUp:
-        closing = true;
-        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
-        return false;
-      case store::StepEnd::PassOn: return false;
-    }
-    return false;
-  };
+  TallySteps step(*this);
   QString where;
   if (!step([&] {
         const TargetUrlCondition target = BuildTargetUrlCondition(

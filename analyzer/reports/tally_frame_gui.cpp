@@ -7,7 +7,7 @@
 #include "analyzer/output/hard_copy.h"
 #include "analyzer/reports/tally_query.h"
 #include "analyzer/reports/tally_texts.h"
-#include "analyzer/store/guarded_step.h"
+#include "analyzer/reports/tally_steps.h"
 #include "analyzer/store/session.h"
 #include "analyzer/ui/busy_pointer.h"
 #include "analyzer/ui/grid_look.h"
@@ -150,23 +150,7 @@ void TallyFrame::targetChosen(int index) {
 
 void TallyFrame::Jiko() {
   ui::BusyPointer busy;
-  store::StepError error;
-  bool closing = false;
-  // A failing step is reported: Retry runs it again, Ignore goes on with the next step,
-  // Abort closes the window, anything else ends the run.
-  const auto step = [&](auto&& work) {
-    if (closing) return false;
-    switch (store::guarded(work, error)) {
-      case store::StepEnd::Done:
-      case store::StepEnd::Skipped: return true;
-      case store::StepEnd::GiveUp:
-        closing = true;
-        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
-        return false;
-      case store::StepEnd::PassOn: return false;
-    }
-    return false;
-  };
+  TallySteps step(*this);
 
   Session& session = host_.session();
   TallySpec spec;

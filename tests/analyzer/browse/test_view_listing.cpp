@@ -163,29 +163,7 @@ TEST(ViewSpan, DaysAndEmptyTable) {
 TEST(ViewSpan, SeeksGiveWhatTheScanGives) {
   TestEnv env;
   const QString path = env.path("gen.mdb");
-  MakeLogDb(path);
-  {
-    auto database = db::Database::open(path);
-    database->beginTransaction();
-    auto app = database->appender(QStringLiteral("WWW"));
-    QRandomGenerator random(11);
-    const QDateTime start(QDate(2003, 12, 25), QTime(0, 0));
-    for (int i = 0; i < 2000; ++i) {
-      // Forty days with every fifth day left out, and some failed requests.
-      int day = random.bounded(40);
-      if (day % 5 == 2) ++day;
-      app->bindText(0, QStringLiteral("10.0.0.1"));
-      app->bindDateTime(2, start.addDays(day).addSecs(random.bounded(86400)));
-      for (int c : {1, 3, 4, 5, 9, 11, 12, 13}) app->bindText(c, QStringLiteral("-"));
-      for (int c : {6, 7, 8}) app->bindInt64(c, 0);
-      app->bindText(10, random.bounded(9) ? QStringLiteral("0") : QStringLiteral("2"));
-      app->append();
-    }
-    app.reset();
-    database->commit();
-  }
-  Session s;
-  IndexLogDb(s, path);
+  MakeGeneratedWww(path, 2000, 11, QDate(2003, 12, 25), 40);
 
   struct Case {
     QDate from, to;

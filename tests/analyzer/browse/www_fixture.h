@@ -2,8 +2,11 @@
 // Small WWW databases for the browsing tests.
 
 #include "analyzer/store/log_store.h"
+#include "analyzer/store/session.h"
 #include "platform/db/engine.h"
 
+#include <QDateTime>
+#include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
 #include <initializer_list>
@@ -29,6 +32,34 @@ inline void MakeWww(const QString& path, std::initializer_list<WwwRow> rows) {
   }
   database->commit();
   database->close();
+}
+
+// A generated log for checking one way of counting against another: `rows` requests at
+// random times over `days` days from `start` with every fifth day left out, one in nine
+// failed, two in three to "/a.htm" and the rest to "/b.gif". Indexed as an import leaves it.
+inline void MakeGeneratedWww(const QString& path, int rows, quint32 seed, const QDate& start, int days) {
+  MakeLogDb(path);
+  {
+    auto database = db::Database::open(path);
+    database->beginTransaction();
+    auto app = database->appender(QStringLiteral("WWW"));
+    QRandomGenerator random(seed);
+    for (int i = 0; i < rows; ++i) {
+      int day = random.bounded(days);
+      if (day % 5 == 2) ++day;
+      app->bindText(0, QStringLiteral("10.0.0.%1").arg(random.bounded(5)));
+      app->bindDateTime(2, QDateTime(start, QTime(0, 0)).addDays(day).addSecs(random.bounded(86400)));
+      for (int c : {1, 3, 4, 5, 9, 11, 13}) app->bindText(c, QStringLiteral("-"));
+      for (int c : {6, 7, 8}) app->bindInt64(c, 0);
+      app->bindText(10, random.bounded(9) ? QStringLiteral("0") : QStringLiteral("2"));
+      app->bindText(12, random.bounded(3) ? QStringLiteral("/a.htm") : QStringLiteral("/b.gif"));
+      app->append();
+    }
+    app.reset();
+    database->commit();
+  }
+  Session session;
+  IndexLogDb(session, path);
 }
 
 // Three days of requests from private and global addresses, one failed request.

@@ -130,24 +130,7 @@ TEST(WeekdayHour, CsvFileWithAndWithoutHeadings) {
 TEST(WeekdayHour, OneQueryEqualsTheRowByRowRule) {
   TestEnv env;
   const QString path = env.path("gen.mdb");
-  MakeLogDb(path);
-  {
-    auto database = db::Database::open(path);
-    database->beginTransaction();
-    auto app = database->appender(QStringLiteral("WWW"));
-    QRandomGenerator random(7);
-    const QDateTime start(QDate(2003, 12, 20), QTime(0, 0));
-    for (int i = 0; i < 3000; ++i) {
-      app->bindText(0, QStringLiteral("10.0.0.%1").arg(random.bounded(5)));
-      app->bindText(1, QStringLiteral("-"));
-      app->bindDateTime(2, start.addSecs(random.bounded(40 * 86400)));
-      for (int c = 3; c < 14; ++c) app->bindText(c, QStringLiteral("-"));
-      app->bindText(12, random.bounded(3) ? QStringLiteral("/a.htm") : QStringLiteral("/b.gif"));
-      app->append();
-    }
-    app.reset();
-    database->commit();
-  }
+  MakeGeneratedWww(path, 3000, 7, QDate(2003, 12, 20), 40);
   auto database = db::Database::open(path, db::OpenMode::ReadOnlyShared);
   const QString where = QStringLiteral("WHERE 対象URL Like '*.htm'");
   const WeekdayHourTally t = CountWeekdayHour(*database, where);
