@@ -10,6 +10,7 @@
 #include "analyzer/reports/tally_steps.h"
 #include "analyzer/store/session.h"
 #include "analyzer/ui/busy_pointer.h"
+#include "analyzer/ui/disabled_while.h"
 #include "analyzer/ui/history_combo.h"
 #include "analyzer/ui/main_window_host.h"
 #include "analyzer/ui/twips.h"
@@ -221,11 +222,24 @@ void frmSyukeiG::Jiko() {
         where = TallyWhere(view, target.condition);
       }))
     return;
+  bool closedMeanwhile = false;
   if (!step([&] {
         if (!db_) db_ = db::Database::open(session.curDbPath, db::OpenMode::ReadOnlyShared);
-        tally_ = CountWeekdayHour(*db_, where);
+        WeekdayHourTally counted;
+        // The window answers while the rows are counted; closing it breaks the count off.
+        const ui::DisabledWhile running({cmdSh, cmdPrn, cmbTarget0, cmbTarget1, Option1_0, Option1_1});
+        if (!wait_.run([&](sys::BackgroundTask::Stop& stop) {
+              stop.setInterrupt(db_->interrupter());
+              counted = CountWeekdayHour(*db_, where);
+              stop.setInterrupt({});
+            })) {
+          closedMeanwhile = true;
+          return;
+        }
+        tally_ = counted;
       }))
     return;
+  if (closedMeanwhile) return;
   lbYobi->setText(WeekdayHourSummary(tally_, state_.viewSpan));
   if (average) AverageWeekdayHour(tally_, state_.viewSpan.daysWithData);
   showTally();
@@ -287,6 +301,7 @@ void frmSyukeiG::showEvent(QShowEvent* event) {
 }
 
 void frmSyukeiG::done(int result) {
+  wait_.stop();
   if (!closed_) {
     closed_ = true;
     // Each step on its own: one that fails does not keep the other from being done.

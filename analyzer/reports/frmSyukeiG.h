@@ -4,6 +4,7 @@
 
 #include "analyzer/browse/browse_state.h"
 #include "analyzer/reports/weekday_hour.h"
+#include "analyzer/ui/worker_wait.h"
 
 #include <QDialog>
 #include <array>
@@ -64,4 +65,5 @@ class frmSyukeiG : public QDialog {
   WeekdayHourTally tally_;
   bool shown_ = false;
   bool closed_ = false;
+  ui::WorkerWait wait_;  // the count while it runs
 };

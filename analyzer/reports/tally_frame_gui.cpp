@@ -10,6 +10,8 @@
 #include "analyzer/reports/tally_steps.h"
 #include "analyzer/store/session.h"
 #include "analyzer/ui/busy_pointer.h"
+#include "analyzer/ui/disabled_while.h"
+#include "analyzer/ui/worker_wait.h"
 #include "analyzer/ui/grid_look.h"
 #include "analyzer/ui/history_combo.h"
 #include "analyzer/ui/main_window_host.h"
@@ -166,12 +168,27 @@ void TallyFrame::Jiko() {
     return;
   widthsReady_ = false;
   rows_ = 0;
+  bool closedMeanwhile = false;
   if (!step([&] {
         if (!db_) db_ = db::Database::open(session.curDbPath, db::OpenMode::ReadOnlyShared);
-        model_->setRecordSet(OpenTally(*db_, spec));
+        model_->clear();
+        std::unique_ptr<db::RecordSet> rs;
+        // Over a large table the tally takes a while: the window answers meanwhile, and
+        // closing it breaks the query off.
+        const ui::DisabledWhile running({cmdSh, cmdPrn, cmbTarget0, cmbTarget1, DBGrid1});
+        if (!wait_.run([&](sys::BackgroundTask::Stop& stop) {
+              stop.setInterrupt(db_->interrupter());
+              rs = OpenTally(*db_, spec);
+              stop.setInterrupt({});
+            })) {
+          closedMeanwhile = true;
+          return;
+        }
+        model_->setRecordSet(std::move(rs));
         DBGrid1->horizontalHeader()->setSortIndicatorShown(false);
       }))
     return;
+  if (closedMeanwhile) return;
   if (!step([&] {
         model_->completeNow();
         rows_ = model_->knownRows();
@@ -322,6 +339,7 @@ void TallyFrame::saveOnClose() {
 }
 
 void TallyFrame::done(int result) {
+  wait_.stop();
   if (!closed_) {
     closed_ = true;
     saveOnClose();

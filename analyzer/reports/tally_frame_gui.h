@@ -6,6 +6,7 @@
 #include "analyzer/browse/browse_state.h"
 #include "analyzer/reports/tally_run.h"
 #include "analyzer/reports/tally_window.h"
+#include "analyzer/ui/worker_wait.h"
 
 #include <QDialog>
 #include <memory>
@@ -90,4 +91,5 @@ class TallyFrame : public QDialog {
   bool shown_ = false;
   bool defaultArmed_ = false;
   bool closed_ = false;
+  ui::WorkerWait wait_;  // the tally query while it runs
 };
