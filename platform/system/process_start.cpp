@@ -78,6 +78,11 @@ void QtProcessStarter::startWatched(const QString& program, const QStringList& a
   // done() once: a crash raises errorOccurred and finished both.
   auto finish = [p, w, tail](ProcessOutcome o) {
     if (!w->done) return;
+    // Whatever is still buffered belongs to this run.
+    const QByteArray rest = p->readAllStandardOutput();
+    if (!rest.isEmpty() && w->output) w->output(rest);
+    tail->append(p->readAllStandardError());
+    if (tail->size() > kErrorTail) tail->remove(0, tail->size() - kErrorTail);
     o.errorOutput = *tail;
     auto done = std::move(w->done);
     w->done = nullptr;

@@ -1,5 +1,6 @@
 #include "converter/conv_types.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -83,6 +84,8 @@ TEST(ConvTypes, ZoneText) {
   EXPECT_EQ(conv::MakeZoneText(300), "-0500");  // five hours west
   EXPECT_EQ(conv::MakeZoneText(0), "-0000");
   EXPECT_EQ(conv::MakeZoneText(-765), "+1245");
+  // The machine's own zone gives the same form.
+  EXPECT_TRUE(QRegularExpression("^[+-][01]\\d[0-5]\\d$").match(conv::MakeZoneText(conv::systemZoneBias())).hasMatch());
 }
 
 TEST(ConvTypes, TablesForTheWindows) {
