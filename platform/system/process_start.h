@@ -14,6 +14,24 @@ struct StartResult {
   QString error;  // why it did not start; empty when it did
 };
 
+// What a watched program did. A start failure (the program missing or not runnable) is
+// told apart from a program that ran and ended badly.
+struct ProcessOutcome {
+  enum Kind { Exited, Crashed, FailedToStart };
+  Kind kind = FailedToStart;
+  int exitCode = -1;       // for Exited
+  QString error;           // the reason for Crashed and FailedToStart
+  QByteArray errorOutput;  // the end of its error output (at most a few KiB)
+};
+
+// What the caller of a watched start hears about, always in the event loop.
+struct ProcessWatch {
+  std::function<void()> started;
+  std::function<void(const QByteArray&)> output;  // its standard output, as it comes
+  // Called exactly once: after the program ended, or when it could not be started.
+  std::function<void(const ProcessOutcome&)> done;
+};
+
 class ProcessStarter {
  public:
   virtual ~ProcessStarter() = default;
@@ -26,6 +44,10 @@ class ProcessStarter {
   // in the event loop; a process still running when this program ends is stopped.
   virtual StartResult startToFile(const QString& program, const QStringList& arguments,
                                   const QString& outputFile, std::function<void()> whenDone = {}) = 0;
+  // Starts `program` without a window and with no input, and reports through `watch`.
+  // It never waits: `watch.done` comes later from the event loop (or at once when the
+  // program cannot be started). A program still running when this program ends is stopped.
+  virtual void startWatched(const QString& program, const QStringList& arguments, ProcessWatch watch) = 0;
   // The full path of the program `name` on PATH; empty when there is none.
   virtual QString findProgram(const QString& name) = 0;
 };

@@ -26,6 +26,19 @@ sys::StartResult RecordingStarter::startToFile(const QString& program, const QSt
   return record({program, arguments, outputFile, std::move(whenDone)});
 }
 
+void RecordingStarter::startWatched(const QString& program, const QStringList& arguments, sys::ProcessWatch watch) {
+  // A failed start is reported the way the real one reports it: through done().
+  const sys::StartResult r = record({program, arguments, {}, {}, watch});
+  if (!r.started) {
+    if (watch.done) watch.done({sys::ProcessOutcome::FailedToStart, -1, r.error, {}});
+    return;
+  }
+  if (autoEnd_) {
+    if (watch.started) watch.started();
+    if (watch.done) watch.done(*autoEnd_);
+  }
+}
+
 QString RecordingStarter::findProgram(const QString& name) {
   return onPath_.contains(name) ? QStringLiteral("/usr/bin/") + name : QString();
 }

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QSet>
 
+#include <optional>
+
 class RecordingStarter : public sys::ProcessStarter {
  public:
   struct Started {
@@ -15,6 +17,7 @@ class RecordingStarter : public sys::ProcessStarter {
     QStringList arguments;
     QString outputFile;  // empty: started detached
     std::function<void()> whenDone;
+    sys::ProcessWatch watch;  // for a watched start
   };
 
   explicit RecordingStarter(QStringList programsOnPath = {});
@@ -22,6 +25,9 @@ class RecordingStarter : public sys::ProcessStarter {
 
   // The next start fails with `error`.
   void failNext(const QString& error) { failure_ = error; }
+  // Watched starts end at once with `outcome` (they are still recorded); without it
+  // they stay running until the test calls their `watch.done`.
+  void endWatchedWith(std::optional<sys::ProcessOutcome> outcome) { autoEnd_ = std::move(outcome); }
 
   const QList<Started>& started() const { return started_; }
   QList<Started>& started() { return started_; }
@@ -29,6 +35,7 @@ class RecordingStarter : public sys::ProcessStarter {
   sys::StartResult startDetached(const QString& program, const QStringList& arguments) override;
   sys::StartResult startToFile(const QString& program, const QStringList& arguments, const QString& outputFile,
                                std::function<void()> whenDone) override;
+  void startWatched(const QString& program, const QStringList& arguments, sys::ProcessWatch watch) override;
   QString findProgram(const QString& name) override;
 
  private:
@@ -36,6 +43,7 @@ class RecordingStarter : public sys::ProcessStarter {
 
   QSet<QString> onPath_;
   QString failure_;
+  std::optional<sys::ProcessOutcome> autoEnd_;
   QList<Started> started_;
   sys::ProcessStarter* previous_ = nullptr;
 };

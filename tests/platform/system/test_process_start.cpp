@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,4 +51,40 @@ TEST(ProcessStart, FailuresToStartAreReported) {
     EXPECT_FALSE(r.started) << waited;
   }
   EXPECT_FALSE(s.startDetached("tavrin-no-such-program", {}).started);
+}
+
+TEST(ProcessStart, AWatchedRunReportsItsOutputAndHowItEnded) {
+  TestEnv env;
+  const struct {
+    const char* script;
+    sys::ProcessOutcome::Kind kind;
+    int exitCode;
+    QByteArray errorOutput;
+  } cases[] = {
+      {"echo out; echo err >&2; exit 3", sys::ProcessOutcome::Exited, 3, "err\n"},
+      {"echo out; kill -9 $$", sys::ProcessOutcome::Crashed, -1, ""},
+  };
+  for (const auto& c : cases) {
+    QByteArray output;
+    bool started = false;
+    std::optional<sys::ProcessOutcome> end;
+    sys::processStarter().startWatched("sh", {"-c", QString::fromUtf8(c.script)},
+                                       {[&] { started = true; }, [&](const QByteArray& b) { output += b; },
+                                        [&](const sys::ProcessOutcome& o) { end = o; }});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return end.has_value(); }, 10000)) << c.script;
+    EXPECT_TRUE(started);
+    EXPECT_EQ(end->kind, c.kind) << c.script;
+    if (c.kind == sys::ProcessOutcome::Exited) {
+      EXPECT_EQ(end->exitCode, c.exitCode);
+    }
+    EXPECT_EQ(end->errorOutput, c.errorOutput) << c.script;
+    EXPECT_EQ(output, "out\n") << c.script;
+  }
+
+  // A program that cannot start is told apart from one that ran and failed.
+  std::optional<sys::ProcessOutcome> end;
+  sys::processStarter().startWatched("tavrin-no-such-program", {}, {{}, {}, [&](const sys::ProcessOutcome& o) { end = o; }});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return end.has_value(); }, 10000));
+  EXPECT_EQ(end->kind, sys::ProcessOutcome::FailedToStart);
+  EXPECT_FALSE(end->error.isEmpty());
 }

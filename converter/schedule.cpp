@@ -1,0 +1,93 @@
+#include "converter/schedule.h"
+
+#include <QDir>
+
+namespace conv {
+namespace {
+
+// Checks land this long after a second begins, so that the second read is the one meant.
+constexpr int kPastSecondMs = 20;
+
+QTime toSecond(const QTime& t) { return QTime(t.hour(), t.minute(), t.second()); }
+
+}  // namespace
+
+QString nextRunDateText(const QDateTime& now, const QTime& runTime) {
+  const QDate next = now > QDateTime(now.date(), runTime) ? now.date().addDays(1) : now.date();
+  return QStringLiteral("次回処理日：") + next.toString(QStringLiteral("yy/MM/dd"));
+}
+
+QString dailyLogFile(const QString& logDir, const QString& prefix, const QDate& today) {
+  const QString name = prefix + today.addDays(-1).toString(QStringLiteral("yyMMdd")) + QStringLiteral(".log");
+  const QDir dir(logDir);
+  if (!dir.exists(name)) {
+    // The server's names are written in any case (IN051231.LOG, in051231.log).
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const QString& e : entries)
+      if (e.compare(name, Qt::CaseInsensitive) == 0) return logDir + u'/' + e;
+  }
+  return logDir + u'/' + name;
+}
+
+DailySchedule::DailySchedule(const Clock& clock, ConvlogRunner& runner, QObject* parent)
+    : QObject(parent), clock_(clock), runner_(runner) {
+  timer_.setSingleShot(true);
+  timer_.setTimerType(Qt::PreciseTimer);
+  connect(&timer_, &QTimer::timeout, this, &DailySchedule::tick);
+}
+
+void DailySchedule::start() {
+  active_ = true;
+  interval_ = 1000;
+  armedAt_ = clock_.now();
+  arm();
+}
+
+void DailySchedule::stop() {
+  active_ = false;
+  timer_.stop();
+}
+
+int DailySchedule::nextDelayMs() const {
+  return interval_ - clock_.now().time().msec() + kPastSecondMs;
+}
+
+void DailySchedule::arm() {
+  if (active_) timer_.start(nextDelayMs());
+}
+
+void DailySchedule::tick() {
+  // A check that comes while the day's conversion still runs finds nothing to do.
+  if (running_) return;
+  const QDateTime now = clock_.now();
+  const QTime t = toSecond(now.time());
+  const QDate today = now.date();
+  const QTime runTime = toSecond(job_.runTime);
+
+  const bool atRunTime = t == runTime;
+  // The set second was missed (a busy machine, a suspend) although the checks were
+  // already going before it: run now rather than skip the day.
+  const bool missed = t > runTime && armedAt_.isValid() && armedAt_ < QDateTime(today, runTime);
+  if ((!atRunTime && !missed) || lastRun_ == today) {
+    if (t > runTime && runDone_) {
+      interval_ = 1000;
+      emit nextRunDate(nextRunDateText(now, job_.runTime));
+      runDone_ = false;
+    }
+    arm();
+    return;
+  }
+
+  // A minute's pause, so that the same second cannot start a second run.
+  interval_ = 60000;
+  lastRun_ = today;
+  running_ = true;
+  const RunResult result =
+      runner_.run(job_.kind, job_.type, job_.outDir, dailyLogFile(job_.logDir, typePrefix(job_.kind, job_.type), today));
+  running_ = false;
+  runDone_ = true;
+  emit conversionDone(result);
+  arm();
+}
+
+}  // namespace conv
