@@ -18,12 +18,12 @@ sys::StartResult RecordingStarter::record(Started s) {
 }
 
 sys::StartResult RecordingStarter::startDetached(const QString& program, const QStringList& arguments) {
-  return record({program, arguments, {}, {}});
+  return record({program, arguments, {}, {}, {}});
 }
 
 sys::StartResult RecordingStarter::startToFile(const QString& program, const QStringList& arguments,
                                                const QString& outputFile, std::function<void()> whenDone) {
-  return record({program, arguments, outputFile, std::move(whenDone)});
+  return record({program, arguments, outputFile, std::move(whenDone), {}});
 }
 
 void RecordingStarter::startWatched(const QString& program, const QStringList& arguments, sys::ProcessWatch watch) {
