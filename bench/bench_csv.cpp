@@ -6,6 +6,7 @@
 // memory before and after, then times sqlite3 -csv printing the same columns and rows of
 // the same file, for comparison.
 
+#include "bench/bench_db.h"
 #include "analyzer/browse/log_grid_model.h"
 #include "analyzer/output/csv_writer.h"
 #include "analyzer/store/log_store.h"
@@ -21,53 +22,6 @@
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
-
-namespace {
-
-long rssBytes() {
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return resident * sysconf(_SC_PAGESIZE);
-}
-
-void buildDb(const QString& path, qint64 rows) {
-  MakeLogDb(path);
-  {
-    auto database = db::Database::open(path);
-    database->beginTransaction();
-    auto app = database->appender(QStringLiteral("WWW"));
-    const QDateTime start(QDate(2025, 1, 1), QTime(0, 0));
-    char client[32], url[64];
-    for (qint64 i = 0; i < rows; ++i) {
-      std::snprintf(client, sizeof client, i % 3 ? "192.168.%d.%d" : "61.%d.%d.9", int(i / 7 % 250), int(i % 250));
-      std::snprintf(url, sizeof url, "/dir%d/page%d.htm", int(i % 37), int(i % 4999));
-      app->bindText(0, client, int(std::strlen(client)));
-      app->bindText(1, "-", 1);
-      app->bindDateTime(2, start.addSecs(i * 6));
-      app->bindText(3, "W3SVC1", 6);
-      app->bindText(4, "WEB01", 5);
-      app->bindText(5, "10.0.0.1", 8);
-      app->bindInt64(6, i % 900);
-      app->bindInt64(7, 300 + i % 50);
-      app->bindInt64(8, 4000 + i % 7000);
-      app->bindText(9, "200(正常)");
-      app->bindText(10, i % 41 ? "0" : "2", 1);
-      app->bindText(11, "GET", 3);
-      app->bindText(12, url, int(std::strlen(url)));
-      app->bindText(13, "-", 1);
-      app->append();
-    }
-    app.reset();
-    database->commit();
-  }
-  Session s;
-  IndexLogDb(s, path);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

@@ -338,11 +338,7 @@ void frmDataGrid::cmbChk(const QString& entry) {
 }
 
 void frmDataGrid::targetChosen(int index) {
-  const bool specified = index == TargetSpecified;
-  if (!specified) cmbTarget1->setEditText(QString());
-  Label1_2->setEnabled(specified);
-  cmbTarget1->setEnabled(specified);
-  if (specified) cmbTarget1->setFocus();
+  ui::showSpecifiedUrlBox(*Label1_2, *cmbTarget1, index == TargetSpecified, true);
   defaultArmed_ = true;
 }
 

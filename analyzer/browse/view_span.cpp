@@ -49,15 +49,3 @@ void ReadViewSpan(ViewSpanInfo& span, const QString& dbPath, const SpanFilter& f
                           : 0;
   span.daysWithData = walk.days;
 }
-
-int GetRealDayCnt(const QString& dbPath, const QString& allViewCondition) {
-  auto database = db::Database::open(dbPath, db::OpenMode::ReadOnlyShared);
-  const QString w = allViewCondition.isEmpty() ? QString() : QStringLiteral("WHERE ") + allViewCondition;
-  auto rs = database->openRecordSet(QStringLiteral("select DISTINCT DateValue(接続日時) from WWW ") + w +
-                                        QStringLiteral(" group by DateValue(接続日時)"),
-                                    db::RecordSetKind::Snapshot);
-  const int n = int(rs->recordCount());
-  rs.reset();
-  database->close();
-  return n;
-}

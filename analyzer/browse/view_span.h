@@ -24,7 +24,3 @@ SpanFilter SpanFilterOf(const PeriodSelectionInfo& period, const QString& rowCon
 // the days, not the rows. An empty result leaves the dates as they were and counts no day
 // with data.
 void ReadViewSpan(ViewSpanInfo& span, const QString& dbPath, const SpanFilter& filter);
-
-// Days with data of the rows matching a condition by reading them all: distinct dates
-// (0 for none). The slow way, kept to check the seeks against.
-int GetRealDayCnt(const QString& dbPath, const QString& allViewCondition);

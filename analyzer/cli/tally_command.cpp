@@ -8,7 +8,6 @@
 #include "analyzer/reports/tally_query.h"
 #include "analyzer/reports/tally_run.h"
 #include "analyzer/reports/weekday_hour.h"
-#include "common/cp932.h"
 
 #include <QByteArray>
 #include <map>
@@ -93,9 +92,7 @@ int RunTallyCommand(const QStringList& args, std::FILE* out, std::FILE* err) {
     if (weekdayHour) {
       WeekdayHourTally tally = CountWeekdayHour(*database, where);
       if (average) AverageWeekdayHour(tally, allAddressSpan().daysWithData);
-      QByteArray bytes;
-      for (const QString& line : WeekdayHourCsvLines(tally, true))
-        bytes += (csv.encoding == CsvEncoding::Cp932 ? cp932::encode(line) : line.toUtf8()) + "\r\n";
+      const QByteArray bytes = WeekdayHourCsvBytes(tally, true, csv.encoding == CsvEncoding::Cp932);
       if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), out) != std::size_t(bytes.size()) ||
           std::fflush(out) != 0) {
         cli::printText(err, QStringLiteral("tavrin-cli tally: the lines were not written completely\n"));

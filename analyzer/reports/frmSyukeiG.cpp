@@ -188,11 +188,7 @@ void frmSyukeiG::start() {
 }
 
 void frmSyukeiG::targetChosen(int index) {
-  const bool specified = index == TargetSpecified;
-  if (!specified) cmbTarget1->setEditText(QString());
-  Label1_1->setEnabled(specified);
-  cmbTarget1->setEnabled(specified);
-  if (specified && shown_) cmbTarget1->setFocus();
+  ui::showSpecifiedUrlBox(*Label1_1, *cmbTarget1, index == TargetSpecified, shown_);
 }
 
 void frmSyukeiG::Jiko() {

@@ -142,11 +142,7 @@ void TallyFrame::start() {
 }
 
 void TallyFrame::targetChosen(int index) {
-  const bool specified = index == TargetSpecified;
-  if (!specified) cmbTarget1->setEditText(QString());
-  Label1_2->setEnabled(specified);
-  cmbTarget1->setEnabled(specified);
-  if (specified && shown_) cmbTarget1->setFocus();
+  ui::showSpecifiedUrlBox(*Label1_2, *cmbTarget1, index == TargetSpecified, shown_);
   defaultArmed_ = true;
 }
 

@@ -95,9 +95,15 @@ QStringList WeekdayHourCsvLines(const WeekdayHourTally& t, bool heading) {
   return lines;
 }
 
-QString WriteWeekdayHourCsv(const QString& path, const WeekdayHourTally& t, bool heading) {
+QByteArray WeekdayHourCsvBytes(const WeekdayHourTally& t, bool heading, bool codePage932) {
   QByteArray bytes;
-  for (const QString& line : WeekdayHourCsvLines(t, heading)) bytes += cp932::encode(line) + "\r\n";
+  for (const QString& line : WeekdayHourCsvLines(t, heading))
+    bytes += (codePage932 ? cp932::encode(line) : line.toUtf8()) + "\r\n";
+  return bytes;
+}
+
+QString WriteWeekdayHourCsv(const QString& path, const WeekdayHourTally& t, bool heading) {
+  const QByteArray bytes = WeekdayHourCsvBytes(t, heading, true);
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
     return path + QStringLiteral(" を作成できません。(") + file.errorString() + u')';

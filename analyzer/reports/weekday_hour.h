@@ -47,6 +47,8 @@ QString AverageText(const WeekdayHourTally& tally);
 
 // The lines of the CSV file, without line ends: 34 with headings, 32 without.
 QStringList WeekdayHourCsvLines(const WeekdayHourTally& tally, bool heading);
+// The same lines as file bytes, each ended by CR LF, in code page 932 or UTF-8.
+QByteArray WeekdayHourCsvBytes(const WeekdayHourTally& tally, bool heading, bool cp932);
 // Writes them in code page 932 with CR LF to `path`, replacing a file that is there.
 // Returns why it could not ("" when written).
 QString WriteWeekdayHourCsv(const QString& path, const WeekdayHourTally& tally, bool heading);

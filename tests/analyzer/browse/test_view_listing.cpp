@@ -138,6 +138,20 @@ TEST(ViewListing, RefusedRequests) {
   EXPECT_TRUE(listing(path, r).first().startsWith("error: "));
 }
 
+namespace {
+
+// Days with data by reading every matching row: the distinct dates, to check the seeks against.
+int daysByScan(const QString& dbPath, const QString& condition) {
+  auto database = db::Database::open(dbPath, db::OpenMode::ReadOnlyShared);
+  const QString w = condition.isEmpty() ? QString() : QStringLiteral("WHERE ") + condition;
+  auto rs = database->openRecordSet(QStringLiteral("select DISTINCT DateValue(接続日時) from WWW ") + w +
+                                        QStringLiteral(" group by DateValue(接続日時)"),
+                                    db::RecordSetKind::Snapshot);
+  return int(rs->recordCount());
+}
+
+}  // namespace
+
 TEST(ViewSpan, DaysAndEmptyTable) {
   TestEnv env;
   const QString path = env.path("v.mdb");
@@ -148,7 +162,7 @@ TEST(ViewSpan, DaysAndEmptyTable) {
   EXPECT_EQ(span.newest, QDateTime(QDate(2003, 1, 7), QTime(14, 0)));
   EXPECT_EQ(span.calendarDays, 3);
   EXPECT_EQ(span.daysWithData, 3);
-  EXPECT_EQ(GetRealDayCnt(path, AccessErrorCondition()), 1);
+  EXPECT_EQ(daysByScan(path, AccessErrorCondition()), 1);
 
   const QString empty = env.path("e.mdb");
   MakeWww(empty, {});
@@ -198,7 +212,7 @@ TEST(ViewSpan, SeeksGiveWhatTheScanGives) {
     const QVariant oldest = database->singleValue(QStringLiteral("SELECT Min(接続日時) FROM WWW") + w);
     const QVariant newest = database->singleValue(QStringLiteral("SELECT Max(接続日時) FROM WWW") + w);
     const std::string label = (c.from.toString(Qt::ISODate) + u' ' + c.rows).toStdString();
-    EXPECT_EQ(bySeeks.daysWithData, GetRealDayCnt(path, condition)) << label;
+    EXPECT_EQ(bySeeks.daysWithData, daysByScan(path, condition)) << label;
     EXPECT_EQ(bySeeks.oldest, oldest.isNull() ? QDateTime() : oldest.toDateTime()) << label;
     EXPECT_EQ(bySeeks.newest, newest.isNull() ? QDateTime() : newest.toDateTime()) << label;
   }
