@@ -55,6 +55,7 @@ const std::vector<SettingDef>& analyzerSettingKeys() {
       {"Syukei", "DTc", "0"},
       {"NotExt", "Flg", "0"},
       {"NotExt", "Typ", ""},
+      {"Import", "TimeZone", ""},
       {"ColWidth", "colw#", "0"},
       {"ColWidth2", "colw#", "0"},
       {"TargetURL0", "URL#", ""},

@@ -1,5 +1,7 @@
 #include "logformats/iis_line.h"
 
+#include "logformats/request.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -269,6 +271,37 @@ bool readDate(std::string_view date, DateOrder order, int& y, int& m, int& d) {
   for (DateOrder o : {DateOrder::MonthDayYear, DateOrder::YearMonthDay, DateOrder::DayMonthYear})
     if (o != order && tryOrder(p, o, y, m, d)) return true;
   return false;
+}
+
+}  // namespace logformats
+
+namespace logformats {
+
+void requestToItem(const Request& r, LogItem& item) {
+  const auto text = [](std::string_view v) { return v.empty() ? std::string_view("-") : v; };
+  const auto number = [](std::string_view v) { return v.empty() || v == "-" ? std::string_view("0") : v; };
+  char* s = item.stamp;
+  const auto put = [&s](int v, int digits) {
+    for (int i = digits - 1; i >= 0; --i, v /= 10) s[i] = char('0' + v % 10);
+    s += digits;
+  };
+  put(r.year, 4), *s++ = '-', put(r.month, 2), *s++ = '-', put(r.day, 2);
+  put(r.hour, 2), *s++ = ':', put(r.minute, 2), *s++ = ':', put(r.second, 2);
+  item.field[kClient] = text(r.client);
+  item.field[kUser] = text(r.user);
+  item.field[kDate] = std::string_view(item.stamp, 10);
+  item.field[kTime] = std::string_view(item.stamp + 10, 8);
+  item.field[kService] = text(r.site);
+  item.field[kServerName] = text(r.computer);
+  item.field[kServerIp] = text(r.serverIp);
+  item.field[kTimeTaken] = number(r.timeTaken);
+  item.field[kBytesReceived] = number(r.bytesReceived);
+  item.field[kBytesSent] = number(r.bytesSent);
+  item.field[kStatus] = text(r.status);
+  item.field[kWin32Status] = text(r.win32Status);
+  item.field[kMethod] = text(r.method);
+  item.field[kUrl] = text(r.url);
+  item.field[kParams] = text(r.query);
 }
 
 }  // namespace logformats

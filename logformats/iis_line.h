@@ -17,6 +17,7 @@ namespace logformats {
 struct LogItem {
   std::array<std::string_view, 15> field;
   std::string params;  // scratch, reused from line to line
+  char stamp[18] = {};  // date and time of a request read from another format
   void clear() {
     field.fill(std::string_view());
   }
@@ -27,6 +28,13 @@ enum IisField {
   kClient = 0, kUser, kDate, kTime, kService, kServerName, kServerIp, kTimeTaken, kBytesReceived, kBytesSent,
   kStatus, kWin32Status, kMethod, kUrl, kParams
 };
+
+struct Request;
+
+// The fifteen fields of a request read from another format: what that format does not
+// state is "-" for a text and "0" for a number, as the server writes them; the date and
+// time are written into item.stamp.
+void requestToItem(const Request& r, LogItem& item);
 
 // Splits one line into its fifteen fields. Fields are trimmed; a line with fewer than
 // fifteen has the rest empty; the parameters run to the end of the line, with empty

@@ -1,5 +1,7 @@
 #include "logformats/line_reader.h"
 
+#include "logformats/gzip_device.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <cstring>
@@ -35,13 +37,23 @@ bool LineReader::open(std::unique_ptr<QIODevice> device, std::size_t maxLine) {
     error_ = QStringLiteral("ファイルを読み込めません（") + device->errorString() + QStringLiteral("）。");
     return false;
   }
+  if (GzipReadDevice::looksCompressed(*device)) {
+    auto gzip = std::make_unique<GzipReadDevice>(std::move(device));
+    gzip_ = gzip.get();
+    device = std::move(gzip);
+  }
   device_ = std::move(device);
-  size_ = device_->size();
+  size_ = gzip_ ? gzip_->sourceSize() : device_->size();
   buf_.resize(std::min(kBlock, maxLine_ + 2));
   return true;
 }
 
+std::int64_t LineReader::progress() const {
+  return gzip_ ? gzip_->sourcePosition() : position();
+}
+
 void LineReader::close() {
+  gzip_ = nullptr;
   device_.reset();
   pos_ = end_ = nl_ = 0;
   nlValid_ = eof_ = skipLf_ = false;

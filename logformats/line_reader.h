@@ -1,5 +1,6 @@
 #pragma once
-// Reads a file line by line in large blocks. A line is handed out as a view into the
+// Reads a file line by line in large blocks; a gzip-compressed file is inflated as it
+// is read. A line is handed out as a view into the
 // block, without its line break (CR LF, LF or CR), and stays valid until the next call.
 // Memory stays at one block however large the file is; a line longer than the limit is
 // reported as such and skipped, so a file without line breaks cannot exhaust memory.
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace logformats {
+
+class GzipReadDevice;
 
 class LineReader {
  public:
@@ -33,7 +36,10 @@ class LineReader {
   Status next(std::string_view& line);
   std::int64_t lineNumber() const { return lineNo_; }  // 1-based number of the last line
   std::int64_t position() const { return fileOffset_ + std::int64_t(pos_); }  // bytes consumed
+  // The file's size, and how much of it has been read: for progress. For a compressed
+  // file both count compressed bytes.
   std::int64_t size() const { return size_; }
+  std::int64_t progress() const;
   QString errorText() const { return error_; }
 
   struct ReadError {
@@ -45,6 +51,7 @@ class LineReader {
   bool fill();  // reads more after the kept tail; false at the end of the file
 
   std::unique_ptr<QIODevice> device_;
+  GzipReadDevice* gzip_ = nullptr;  // device_ when the file is compressed
   std::vector<char> buf_;
   std::size_t pos_ = 0, end_ = 0;
   std::size_t nl_ = 0;  // cached position of the next '\n' at or after pos_ (end_ if none)

@@ -66,7 +66,9 @@ bool parseNcsaLine(std::string_view line, Request& r, std::string& reason) {
     reason = "no request in quotes";
     return false;
   }
-  const std::size_t reqEnd = line.find('"', i + 1);
+  // A quote inside the request is written escaped (\"), as servers log odd requests.
+  std::size_t reqEnd = line.find('"', i + 1);
+  while (reqEnd != std::string_view::npos && line[reqEnd - 1] == '\\') reqEnd = line.find('"', reqEnd + 1);
   if (reqEnd == std::string_view::npos) {
     reason = "request has no closing quote";
     return false;

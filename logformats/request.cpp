@@ -1,9 +1,7 @@
 #include "logformats/request.h"
 
 namespace logformats {
-namespace {
 
-// Days since 1970-01-01 of a civil date, and back (proleptic Gregorian calendar).
 long daysFromCivil(int y, int m, int d) {
   y -= m <= 2;
   const long era = (y >= 0 ? y : y - 399) / 400;
@@ -13,6 +11,9 @@ long daysFromCivil(int y, int m, int d) {
   return era * 146097 + long(doe) - 719468;
 }
 
+namespace {
+
+// Back from days since 1970-01-01 to the date.
 void civilFromDays(long z, int& y, int& m, int& d) {
   z += 719468;
   const long era = (z >= 0 ? z : z - 146096) / 146097;

@@ -42,7 +42,8 @@ void splitBlanks(std::string_view line, std::vector<std::string_view>& out) {
 void W3cLayout::directive(std::string_view line) {
   static const char* const kNames[kKnownCount] = {"date",        "time",      "c-ip",       "cs-username", "cs-method",
                                                   "cs-uri-stem", "cs-uri-query", "sc-status", "sc-bytes",   "cs-bytes",
-                                                  "time-taken",  "cs-version", "s-computername"};
+                                                  "time-taken",  "cs-version", "s-computername", "s-sitename",
+                                                  "s-ip",        "sc-win32-status"};
   if (line.starts_with("#Fields:")) {
     std::vector<std::string_view> names;
     splitBlanks(line.substr(8), names);
@@ -51,9 +52,6 @@ void W3cLayout::directive(std::string_view line) {
     for (int i = 0; i < count_; ++i)
       for (int k = 0; k < kKnownCount; ++k)
         if (equalsNoCase(names[std::size_t(i)], kNames[k])) index_[k] = i;
-    if (index_[kServer] < 0)
-      for (int i = 0; i < count_; ++i)
-        if (equalsNoCase(names[std::size_t(i)], "s-sitename")) index_[kServer] = i;
   } else if (line.starts_with("#Date:")) {
     std::vector<std::string_view> parts;
     splitBlanks(line.substr(6), parts);
@@ -93,7 +91,11 @@ bool W3cLayout::parse(std::string_view line, std::vector<std::string_view>& v, R
   r.bytesReceived = orEmpty(v, index_[kBytesReceived]);
   r.timeTaken = orEmpty(v, index_[kTimeTaken]);
   r.protocol = orEmpty(v, index_[kVersion]);
-  r.server = orEmpty(v, index_[kServer]);
+  r.computer = orEmpty(v, index_[kComputer]);
+  r.site = orEmpty(v, index_[kSite]);
+  r.serverIp = orEmpty(v, index_[kServerIp]);
+  r.win32Status = orEmpty(v, index_[kWin32Status]);
+  r.server = r.computer.empty() ? r.site : r.computer;
   return true;
 }
 

@@ -13,6 +13,7 @@ namespace logformats {
 
 class W3cLayout {
  public:
+  W3cLayout() { for (int& i : index_) i = -1; }
   // Takes in a directive line ("#Fields: ...", "#Date: ..."); others change nothing.
   void directive(std::string_view line);
   bool hasFields() const { return count_ > 0; }
@@ -25,8 +26,8 @@ class W3cLayout {
 
  private:
   enum Known { kDate, kTime, kCIp, kUser, kMethod, kStem, kQuery, kStatus, kBytesSent, kBytesReceived, kTimeTaken,
-               kVersion, kServer, kKnownCount };
-  int index_[kKnownCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+               kVersion, kComputer, kSite, kServerIp, kWin32Status, kKnownCount };
+  int index_[kKnownCount];
   int count_ = 0;
   std::string date_;  // from "#Date:", for files whose fields hold no date
 };

@@ -48,7 +48,8 @@
 namespace {
 
 const QString kLogFilter = QStringLiteral(
-    "ﾛｸﾞﾌｧｲﾙ型式 (*.log)|*.log|IIS4-ﾛｸﾞﾌｧｲﾙ型式 (*.log*)|*.log*|全ての型式 (*.*)|*.*");
+    "ﾛｸﾞﾌｧｲﾙ型式 (*.log)|*.log|IIS4-ﾛｸﾞﾌｧｲﾙ型式 (*.log*)|*.log*|全ての型式 (*.*)|*.*|"
+    "圧縮ﾛｸﾞﾌｧｲﾙ (*.gz)|*.gz");
 const QString kMdbFilter = QStringLiteral("Access形式 (*.mdb)|*.mdb");
 
 // The pattern offered as the initial name for a filter position (1-based).
@@ -56,6 +57,7 @@ QString logPatternOf(int position) {
   switch (position) {
     case 2: return QStringLiteral("*.log*");
     case 3: return QStringLiteral("*.*");
+    case 4: return QStringLiteral("*.gz");
     default: return QStringLiteral("*.log");
   }
 }

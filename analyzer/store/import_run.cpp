@@ -78,6 +78,7 @@ void importLogs(GuardedRun& run, Session& session, const QString& dbPath, const 
   // after they changed.
   GetNotExtList(session);
   const store::UrlFilter filter(session.prefs.notExtFlg, session.notExtList);
+  const QTimeZone zone = store::AnalyzerZone(session.prefs.timeZone);
   const int n = int(files.size());
   store::LogItem item;
   char when[19];
@@ -88,7 +89,8 @@ void importLogs(GuardedRun& run, Session& session, const QString& dbPath, const 
   for (int i = 1; i <= n && !session.cancelFlag; ++i) {
     const QString& path = files[i - 1];
     int check = 0;
-    if (!run.guard([&] { check = ChkLogFile(path); })) check = 14;  // taken as if accepted
+    logformats::LogKind kind = logformats::LogKind::Iis;
+    if (!run.guard([&] { check = ChkLogFile(path, &kind); })) check = 14;  // taken as if accepted
     if (check == -1) {
       session.cancelFlag = true;
       break;
@@ -111,7 +113,8 @@ void importLogs(GuardedRun& run, Session& session, const QString& dbPath, const 
 
     qint64 j = 0;
     bool stopFile = false;
-    std::optional<LinePump> pump(std::in_place, reader, filter);
+    store::LineDecoder decoder(kind, filter, zone);
+    std::optional<LinePump> pump(std::in_place, reader, decoder);
     bool idle = false;
     for (;;) {
       // Events are served by time, looked at every 256 lines read, so that a stretch of
@@ -137,6 +140,14 @@ void importLogs(GuardedRun& run, Session& session, const QString& dbPath, const 
       if (!read || entry->kind == LinePump::End) break;
       idle = entry->kind == LinePump::Idle;
       if (idle) continue;
+      if (entry->kind == LinePump::Bad) {
+        run.guard([&] {
+          throw StepError{QStringLiteral("ﾛｸﾞ行として読めません（") + QString::fromStdString(std::string(item.field[0])) +
+                              QStringLiteral("）"),
+                          run_error::BadValue, rowPlace(path, entry->lineNo)};
+        });
+        continue;
+      }
       if (entry->kind == LinePump::TooLong) {
         run.guard([&] {
           throw StepError{QStringLiteral("行が長すぎます（") + FormatCount(qint64(logformats::LineReader::kMaxLine)) +

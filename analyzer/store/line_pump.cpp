@@ -4,7 +4,7 @@
 
 namespace store {
 
-LinePump::LinePump(logformats::LineReader& reader, const UrlFilter& filter) : reader_(reader), filter_(filter) {
+LinePump::LinePump(logformats::LineReader& reader, LineDecoder& decoder) : reader_(reader), decoder_(decoder) {
   worker_ = std::thread([this] { run(); });
 }
 
@@ -62,6 +62,7 @@ void LinePump::hand(Batch* b) {
 
 void LinePump::run() {
   LogItem item;
+  std::string reason;
   Batch* b = freeSlot();
   int lines = 0;
   int quiet = 0;  // lines read since the last chance to serve events
@@ -71,7 +72,7 @@ void LinePump::run() {
       const logformats::LineReader::Status st = reader_.next(line);
       if (st == logformats::LineReader::End) {
         b->entries.emplace_back().kind = End;
-        b->position = reader_.position();
+        b->position = reader_.progress();
         hand(b);
         return;
       }
@@ -82,7 +83,15 @@ void LinePump::run() {
         e.lineNo = reader_.lineNumber();
       } else {
         line = trimBlanks(line);
-        if (!line.empty() && GetWebItem(line, filter_, item)) {
+        const LineDecoder::Outcome outcome = line.empty() ? LineDecoder::Drop : decoder_.decode(line, item, reason);
+        if (outcome == LineDecoder::Bad) {
+          Entry& e = b->entries.emplace_back();
+          e.kind = Bad;
+          e.lineNo = reader_.lineNumber();
+          e.at[0] = std::uint32_t(b->bytes.size());
+          e.len[0] = std::uint32_t(reason.size());
+          b->bytes.append(reason);
+        } else if (outcome == LineDecoder::Take) {
           std::size_t bytes = 0;
           for (const auto& f : item.field) bytes += f.size();
           if (!b->entries.empty() && b->bytes.size() + bytes > kBatchBytes) {
@@ -109,7 +118,7 @@ void LinePump::run() {
         quiet = 0;
         b->entries.emplace_back().kind = Idle;
       }
-      lastPosition_ = reader_.position();
+      lastPosition_ = reader_.progress();
       if (int(b->entries.size()) >= kBatchEntries || lines >= kBatchLines) {
         b->position = lastPosition_;
         hand(b);
@@ -122,7 +131,7 @@ void LinePump::run() {
       e.kind = Failed;
       e.lineNo = reader_.lineNumber();
       b->failure = std::current_exception();
-      b->position = reader_.position();
+      b->position = reader_.progress();
       hand(b);
       // Nothing more until the caller has answered: read again, or stop.
       std::unique_lock lock(mutex_);

@@ -6,7 +6,7 @@
 // thrown, and reading goes on only when the caller asks again (Retry).
 
 #include "logformats/line_reader.h"
-#include "analyzer/store/log_parser.h"
+#include "analyzer/store/line_decoder.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -20,7 +20,7 @@ namespace store {
 
 class LinePump {
  public:
-  enum Kind : std::uint8_t { Row, TooLong, Failed, Idle, End };
+  enum Kind : std::uint8_t { Row, TooLong, Bad, Failed, Idle, End };
   struct Entry {
     Kind kind = Row;
     bool ascii = false;
@@ -29,7 +29,8 @@ class LinePump {
     std::uint32_t len[15] = {};
   };
 
-  LinePump(logformats::LineReader& reader, const UrlFilter& filter);
+  // `decoder` is used on the reading thread only, until the pump is destroyed.
+  LinePump(logformats::LineReader& reader, LineDecoder& decoder);
   LinePump(const LinePump&) = delete;
   LinePump& operator=(const LinePump&) = delete;
   ~LinePump();
@@ -44,6 +45,9 @@ class LinePump {
         if (e.kind == Row) {
           const char* base = current_->bytes.data();
           for (int k = 0; k < 15; ++k) item.field[std::size_t(k)] = std::string_view(base + e.at[k], e.len[k]);
+        } else if (e.kind == Bad) {
+          // The reason why the line is no request.
+          item.field[0] = std::string_view(current_->bytes.data() + e.at[0], e.len[0]);
         } else if (e.kind == Failed) {
           std::exception_ptr failure = current_->failure;
           retryAsked_ = true;
@@ -80,7 +84,7 @@ class LinePump {
   void run();
 
   logformats::LineReader& reader_;
-  const UrlFilter& filter_;
+  LineDecoder& decoder_;
   std::thread worker_;
   std::mutex mutex_;
   std::condition_variable changed_;

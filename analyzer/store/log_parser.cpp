@@ -1,6 +1,7 @@
 #include "analyzer/store/log_parser.h"
 
 #include "logformats/line_reader.h"
+#include "logformats/log_kind.h"
 #include "common/cp932.h"
 #include "common/run_errors.h"
 #include "common/show_msg.h"
@@ -55,20 +56,29 @@ bool GetWebItem(std::string_view line, const UrlFilter& filter, LogItem& item) {
 
 }  // namespace store
 
-int ChkLogFile(const QString& path) {
+int ChkLogFile(const QString& path, logformats::LogKind* kind) {
+  using logformats::LogKind;
   logformats::LineReader reader;
   if (!reader.open(path))
     throw LogFileError{path + QStringLiteral(": ") + reader.errorText(), run_error::FileNotFound};
   std::string_view line;
-  std::string test;
+  std::string first, test;
+  LogKind found = LogKind::Unknown;
   try {
-    // The first line may be a heading of some kind; the second non-empty line decides.
-    if (reader.next(line) == logformats::LineReader::End)
+    // The first line may be a heading of some kind; the second non-empty line decides,
+    // unless the first is a W3C directive or the file's only request.
+    const auto firstStatus = reader.next(line);
+    if (firstStatus == logformats::LineReader::End)
       throw LogFileError{path + QStringLiteral(": 空のファイルです（入力ファイルの終わりを越えて読み込もうとしました）。"), run_error::PastEnd};
-    for (;;) {
+    if (firstStatus == logformats::LineReader::Line) first.assign(line);
+    if (logformats::isW3cDirective(first)) found = LogKind::W3c;
+    while (found == LogKind::Unknown) {
       const auto st = reader.next(line);
-      if (st == logformats::LineReader::End)
+      if (st == logformats::LineReader::End) {
+        found = logformats::recogniseLog(first, {});
+        if (found == LogKind::NcsaCommon || found == LogKind::NcsaCombined) break;
         throw LogFileError{path + QStringLiteral(": ﾛｸﾞ行が1行しかありません（入力ファイルの終わりを越えて読み込もうとしました）。"), run_error::PastEnd};
+      }
       if (st == logformats::LineReader::TooLong) {
         test.assign(1, 'x');  // far too long for a log line: refused below
         break;
@@ -76,6 +86,7 @@ int ChkLogFile(const QString& path) {
       line = store::trimBlanks(line);
       if (!line.empty()) {
         test.assign(line);
+        found = logformats::recogniseLog(first, test);
         break;
       }
     }
@@ -83,8 +94,9 @@ int ChkLogFile(const QString& path) {
     throw LogFileError{path + QStringLiteral(": ") + e.text, run_error::ReadFailed};
   }
   reader.close();
-  const int commas = int(std::count(test.begin(), test.end(), ','));
-  if (commas >= 14) return commas;
+  if (kind) *kind = found;
+  if (found == LogKind::Iis) return int(std::count(test.begin(), test.end(), ','));
+  if (found != LogKind::Unknown) return 1;
 
   const QString text = cp932::decode(test);
   const bool ncsa = text.contains(u'[') && text.contains(u']') && text.contains(u'-') && text.contains(u'"');

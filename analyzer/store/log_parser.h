@@ -7,6 +7,7 @@
 
 #include "analyzer/store/session.h"
 #include "logformats/iis_line.h"
+#include "logformats/log_kind.h"
 #include "platform/ui/run_failure.h"
 
 #include <QString>
@@ -19,10 +20,12 @@
 
 class SettingsStore;
 
-// Number of commas in the file's test line when 14 or more; 0 skip the file (answered
-// No); -1 stop the run (answered Yes). A file without a test line (empty, or a single
-// line) or one that cannot be read throws LogFileError.
-int ChkLogFile(const QString& path);
+// Positive when the file is taken: the number of commas in its test line (14 or more)
+// for the server's comma-separated format, 1 for a W3C extended or NCSA file, whose kind
+// goes to `kind`. For any other file it asks: 0 skip the file (answered No); -1 stop the
+// run (answered Yes). A file without a test line (empty, or a single line that is no
+// NCSA request) or one that cannot be read throws LogFileError.
+int ChkLogFile(const QString& path, logformats::LogKind* kind = nullptr);
 
 struct LogFileError {
   QString description;

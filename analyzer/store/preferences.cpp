@@ -41,5 +41,6 @@ Preferences ReadPreferences(const SettingsStore& store) {
   p.dataTallyChoice = num("Syukei", "DTc");
   p.notExtFlg = num("NotExt", "Flg");
   p.notExtTyp = txt("NotExt", "Typ");
+  p.timeZone = txt("Import", "TimeZone").trimmed();
   return p;
 }

@@ -26,6 +26,7 @@ struct Preferences {
   int dataTallyChoice = 0;  // "DTc"
   int notExtFlg = 0;        // URL filter mode of the import, 0 to 3
   QString notExtTyp;        // extensions excluded in filter mode 2
+  QString timeZone;         // zone W3C times are shown in (IANA name); "" the machine's
 };
 
 struct Session {

@@ -2,7 +2,9 @@
 
 #include "logformats/iis_line.h"
 #include "logformats/ncsa_line.h"
+#include "logformats/log_kind.h"
 #include "logformats/request.h"
+#include "logformats/utc_to_local.h"
 
 #include <gtest/gtest.h>
 
@@ -81,4 +83,67 @@ TEST(RequestTime, ShiftsAcrossDaysMonthsAndYears) {
   r.year = 2004, r.month = 3, r.day = 1, r.hour = 0, r.minute = 0;
   shiftMinutes(r, -1);
   EXPECT_EQ((std::tuple{r.year, r.month, r.day, r.hour, r.minute}), (std::tuple{2004, 2, 29, 23, 59}));
+}
+
+TEST(NcsaLine, EscapedQuotesInTheRequestAndQuotedAgentsHoldingQuotes) {
+  Request r;
+  std::string why;
+  ASSERT_TRUE(parseNcsaLine("1.2.3.4 - - [01/Feb/2006:13:04:05 +0900] \"GET /q\\\"x.htm HTTP/1.1\" 404 - "
+                            "\"http://a/?q=\\\"b\\\"\" \"Mozilla/5.0 (\\\"odd\\\" agent)\"",
+                            r, why))
+      << why;
+  EXPECT_EQ(r.url, "/q\\\"x.htm");
+  EXPECT_EQ(r.status, "404");
+  EXPECT_EQ(r.bytesSent, "-");
+}
+
+TEST(LogKind, ToldFromTheFirstLines) {
+  const std::string iis = "1.2.3.4, -, 3/20/01, 7:55:20, W3SVC1, WEB1, 1.2.3.5, 10, 20, 30, 200, 0, GET, /a, -,";
+  const std::string ncsa = "1.2.3.4 - - [20/Mar/2001:07:55:20 +0900] \"GET / HTTP/1.0\" 200 12";
+  const std::string combined = ncsa + " \"-\" \"Mozilla/4.0 (compatible)\"";
+  struct C {
+    std::string first, test;
+    LogKind kind;
+  };
+  const C cases[] = {
+      {"#Software: Microsoft Internet Information Services 6.0", "#Version: 1.0", LogKind::W3c},
+      {"#Fields: date time c-ip", "", LogKind::W3c},
+      {iis, iis, LogKind::Iis},
+      {"a heading", iis, LogKind::Iis},
+      {ncsa, ncsa, LogKind::NcsaCommon},
+      {"a heading", combined, LogKind::NcsaCombined},
+      {ncsa, "", LogKind::NcsaCommon},  // a file of one request
+      {iis, "", LogKind::Unknown},
+      {"hello", "world, of, text", LogKind::Unknown},
+      {"# a comment", "x", LogKind::Unknown},
+  };
+  for (const C& c : cases) EXPECT_EQ(recogniseLog(c.first, c.test), c.kind) << c.first << " / " << c.test;
+}
+
+TEST(UtcToLocal, FollowsTheZoneAcrossMidnightAndDaylightSaving) {
+  struct C {
+    const char* zone;
+    int y, m, d, h, mi;  // UTC
+    int ly, lm, ld, lh, lmi;
+  };
+  const C cases[] = {
+      {"Asia/Tokyo", 2001, 3, 20, 20, 30, 2001, 3, 21, 5, 30},
+      {"Asia/Tokyo", 2000, 12, 31, 15, 0, 2001, 1, 1, 0, 0},
+      {"America/New_York", 2021, 3, 14, 6, 59, 2021, 3, 14, 1, 59},  // still standard time
+      {"America/New_York", 2021, 3, 14, 7, 0, 2021, 3, 14, 3, 0},    // summer time began
+      {"America/New_York", 2021, 11, 7, 5, 59, 2021, 11, 7, 1, 59},
+      {"America/New_York", 2021, 11, 7, 6, 0, 2021, 11, 7, 1, 0},    // the hour again
+      {"Asia/Kolkata", 2021, 1, 1, 0, 0, 2021, 1, 1, 5, 30},
+  };
+  for (const C& c : cases) {
+    UtcToLocal toLocal{QTimeZone(c.zone)};
+    // Twice through the same converter: the cached stretch must give the same answer.
+    for (int pass = 0; pass < 2; ++pass) {
+      Request r;
+      r.year = c.y, r.month = c.m, r.day = c.d, r.hour = c.h, r.minute = c.mi;
+      toLocal.apply(r);
+      EXPECT_EQ((std::tuple{r.year, r.month, r.day, r.hour, r.minute}), (std::tuple{c.ly, c.lm, c.ld, c.lh, c.lmi}))
+          << c.zone << " " << c.y << "-" << c.m << "-" << c.d << " " << c.h << ":" << c.mi;
+    }
+  }
 }

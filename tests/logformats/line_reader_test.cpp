@@ -1,6 +1,7 @@
 // Reading a file line by line in blocks.
 
 #include "logformats/line_reader.h"
+#include "tests/support/gzip_bytes.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -60,3 +61,45 @@ TEST(LineReader, ReportsMissingFilesAndFolders) {
   EXPECT_FALSE(r.errorText().isEmpty());
   EXPECT_FALSE(r.open(env.dir()));
 }
+
+namespace {
+
+TEST(LineReader, InflatesCompressedFilesOfOneOrMoreMembers) {
+  TestEnv env;
+  QByteArray text;
+  for (int i = 0; i < 50000; ++i) text += "line " + QByteArray::number(i) + "\r\n";
+  // Two members, as written by appending to a compressed log.
+  const QString path = env.writeFile("ex.log.gz", gzipBytes(text) + gzipBytes("tail\n"));
+  const std::vector<std::string> lines = readAll(path, logformats::LineReader::kMaxLine);
+  ASSERT_EQ(lines.size(), 50001u);
+  EXPECT_EQ(lines[0], "line 0");
+  EXPECT_EQ(lines[49999], "line 49999");
+  EXPECT_EQ(lines[50000], "tail");
+}
+
+TEST(LineReader, ATruncatedCompressedFileHandsOutItsLinesThenFails) {
+  TestEnv env;
+  QByteArray text;
+  for (int i = 0; i < 200000; ++i) text += "line " + QByteArray::number(i) + "\n";
+  const QByteArray packed = gzipBytes(text);
+  const QString path = env.writeFile("cut.log.gz", packed.left(packed.size() / 2));
+  logformats::LineReader r;
+  ASSERT_TRUE(r.open(path));
+  std::string_view line;
+  long lines = 0;
+  try {
+    while (r.next(line) != logformats::LineReader::End) {
+      ASSERT_EQ(line, "line " + std::to_string(lines));
+      ++lines;
+    }
+    ADD_FAILURE() << "a truncated file read to its end";
+  } catch (const logformats::LineReader::ReadError& e) {
+    EXPECT_TRUE(e.text.contains("truncated")) << e.text.toStdString();
+  }
+  EXPECT_GT(lines, 1000);
+  EXPECT_LT(lines, 200000);
+  EXPECT_GT(r.progress(), 0);
+  EXPECT_LE(r.progress(), r.size());
+}
+
+}  // namespace

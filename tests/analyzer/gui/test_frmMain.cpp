@@ -121,7 +121,7 @@ TEST_F(MainWindowTest, ImportOfTwoFilesThroughTheDialog) {
   EXPECT_TRUE(req.multiSelect);
   EXPECT_EQ(req.filterIndex, 2);  // "FileTypInd" 1 of a fresh user
   EXPECT_EQ(req.initialPath, env.path("prog/*.log*"));
-  EXPECT_EQ(req.filter, "ﾛｸﾞﾌｧｲﾙ型式 (*.log)|*.log|IIS4-ﾛｸﾞﾌｧｲﾙ型式 (*.log*)|*.log*|全ての型式 (*.*)|*.*");
+  EXPECT_EQ(req.filter, "ﾛｸﾞﾌｧｲﾙ型式 (*.log)|*.log|IIS4-ﾛｸﾞﾌｧｲﾙ型式 (*.log*)|*.log*|全ての型式 (*.*)|*.*|圧縮ﾛｸﾞﾌｧｲﾙ (*.gz)|*.gz");
 
   Session& s = w->session();
   EXPECT_EQ(s.cmdFiles, QStringList({env.path("logs/ex0320.log"), env.path("logs/ex0321.log")}));

@@ -203,7 +203,8 @@ TEST(ChkLogFile, CountsTheCommasOfTheSecondNonEmptyLine) {
 
 TEST(ChkLogFile, RefusedFilesAskWhetherToStop) {
   TestEnv env;
-  const QString ncsa = env.writeFile("n.log", "a\n10.0.0.1 - - [20/Mar/2001:07:55:20 +0900] \"GET / HTTP/1.0\" 200 12\n");
+  // Looks like an NCSA request, but its time stamp is not one.
+  const QString ncsa = env.writeFile("n.log", "a\n10.0.0.1 - - [20/Mar/2001 07:55] \"GET / HTTP/1.0\" 200 12\n");
   const QString text = env.writeFile("t.log", "hello\nworld, of, text\n");
   const QString binary = env.writeFile("b.log", QByteArray("\x00\x01\x02\n\xff\xfe\x00\x10\n", 9));
   env.prompter().expectMessage("読込不可", 7, 24).expectMessage("読込ｴﾗｰ", 6, 24).expectMessage("読込ｴﾗｰ", 7, 24);

@@ -1,0 +1,23 @@
+#pragma once
+// Which of the log formats the import reads a file is in, told from its first lines.
+
+#include <string_view>
+
+namespace logformats {
+
+enum class LogKind { Unknown, Iis, W3c, NcsaCommon, NcsaCombined };
+
+// A directive line of the W3C extended format ("#Software:", "#Version:", "#Date:",
+// "#Fields:", "#Remark:", "#Start-Date:", "#End-Date:").
+bool isW3cDirective(std::string_view line);
+
+// `firstLine` is the file's first line, `testLine` the next line that is not blank ("" when
+// the file has none). The server's comma-separated format is told by the test line, as the
+// first may be a heading; W3C files begin with a directive; NCSA files are told by
+// either line being a request of theirs.
+LogKind recogniseLog(std::string_view firstLine, std::string_view testLine);
+
+// "IIS", "W3C", "NCSA", "NCSA combined": for messages and the command line's report.
+const char* logKindName(LogKind kind);
+
+}  // namespace logformats
