@@ -24,6 +24,11 @@ QRegularExpression wildcard(const QString& pattern) {
   return QRegularExpression(QRegularExpression::anchoredPattern(rx), QRegularExpression::CaseInsensitiveOption);
 }
 
+// As on the server, "*.*" takes names without a dot too.
+bool everyFile(const QString& pattern) {
+  return pattern.isEmpty() || pattern == QStringLiteral("*.*") || pattern == QStringLiteral("*");
+}
+
 }  // namespace
 
 QStringList fileKindTexts() {
@@ -49,15 +54,16 @@ int preselectedFileKind(int convKind, int type) {
 }
 
 bool nameMatches(const QString& name, const QString& pattern) {
-  if (pattern.isEmpty() || pattern == QStringLiteral("*.*") || pattern == QStringLiteral("*")) return true;
-  return wildcard(pattern).match(name).hasMatch();
+  return everyFile(pattern) || wildcard(pattern).match(name).hasMatch();
 }
 
 QStringList matchingFiles(const QString& folder, const QString& pattern) {
   const QStringList all = QDir(folder).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+  if (everyFile(pattern)) return all;
+  const QRegularExpression rx = wildcard(pattern);
   QStringList found;
   for (const QString& name : all)
-    if (nameMatches(name, pattern)) found << name;
+    if (rx.match(name).hasMatch()) found << name;
   return found;
 }
 
