@@ -101,6 +101,9 @@ frmLog::frmLog(const ConvSettings& settings, int convKind, ConvlogRunner& runner
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
   setWindowFlags(ui::fixedDialogFlags());
+  // Tab goes top to bottom, the file kind and the options before the files.
+  QWidget* order[] = {cmbTp, lists_->drives, lists_->folders, cmbKnd, Opt[0], Opt[1], lists_->files, Cmd[0], Cmd[1]};
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
   connect(cmbTp, &QComboBox::currentIndexChanged, this, &frmLog::typeChosen);
   connect(cmbKnd, &QComboBox::currentIndexChanged, this, &frmLog::kindChosen);
