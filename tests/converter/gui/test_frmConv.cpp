@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -272,6 +273,33 @@ TEST_F(ConvWindow, TheTrayGivesUpAfterItsRetries) {
   EXPECT_TRUE(w->isMinimized());
   w->showNormal();  // the user opens it: the settings are on screen
   EXPECT_FALSE(w->parkedMinimized());
+}
+
+TEST_F(ConvWindow, TheRunTimeBoxHoldsOnlyATime) {
+  const auto w = start();
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  child<QRadioButton>(w, "optTime1")->setChecked(true);
+  auto* go = child<QLineEdit>(w, "txtGo");
+  ASSERT_TRUE(go->hasFocus());
+
+  go->setText("300");
+  env.prompter().expectMessage("Tavrin Convert", 1, 0);
+  QTest::keyClick(go, Qt::Key_Return);
+  EXPECT_TRUE(go->hasFocus());
+
+  go->setText("25:00");
+  env.prompter().expectMessage("Tavrin Convert", 1, 0);
+  child<QComboBox>(w, "cmbVer")->setFocus(Qt::TabFocusReason);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(go->text(), "3:00");
+  EXPECT_TRUE(go->hasFocus());
+  EXPECT_EQ(env.prompter().asked().last().text, "ここには時刻を入力してください。");
+
+  go->setText("4:45");
+  QTest::keyClick(go, Qt::Key_Return);  // a time: on to the next control, nothing asked
+  EXPECT_FALSE(go->hasFocus());
+  EXPECT_EQ(env.prompter().asked().size(), 2);
 }
 
 TEST_F(ConvWindow, ClosingOrTheExitEntriesEndTheProgram) {
