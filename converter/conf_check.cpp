@@ -26,7 +26,7 @@ bool ensureFolder(const QString& dir) {
   if (::mkdir(QFile::encodeName(folder).constData(), 0777) == 0) return true;
   const int err = errno;
   RunErrReport(RunFailure(QStringLiteral("ﾌｫﾙﾀﾞ %1 を作成できません (%2)").arg(folder, QString::fromLocal8Bit(std::strerror(err))),
-                          run_error::PathAccess));
+                          run_error::CannotCreate));
   return false;
 }
 
