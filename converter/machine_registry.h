@@ -1,0 +1,16 @@
+#pragma once
+// The machine-wide registry, read only: an INI file that the server's administrator (or
+// the install) writes. A registry key path is a group path, "\" standing for "/".
+
+#include <QString>
+
+namespace conv {
+
+// $TAVRIN_MACHINE_REGISTRY when set, else /etc/xdg/Tavrin/machine-registry.ini.
+QString machineRegistryPath();
+
+// A value under `keyPath` ("SYSTEM\CurrentControlSet\..."): its text as written, a number
+// as its decimal digits; "" for a missing file, key or value.
+QString ReadRegValue(const QString& keyPath, const QString& valueName);
+
+}  // namespace conv
