@@ -8,10 +8,8 @@
 #include "platform/ui/qt_app_look.h"
 #include "platform/ui/qt_prompter.h"
 
-#if __has_include("converter/frmLog.h")
 #include "converter/frmDir.h"
 #include "converter/frmLog.h"
-#endif
 
 #include <QApplication>
 #include <QDir>
@@ -23,7 +21,6 @@ namespace {
 
 conv::ConvWindowHooks windowHooks() {
   conv::ConvWindowHooks hooks;
-#if __has_include("converter/frmLog.h")
   hooks.pickDir = [](QWidget* parent, const QString& pickedDir, const QString& ownDir) {
     return conv::PickDir(parent, pickedDir, ownDir);
   };
@@ -33,7 +30,6 @@ conv::ConvWindowHooks windowHooks() {
     QObject::connect(&w, &conv::frmLog::conversionDone, &w, [done](const conv::RunResult& r) { done(r); });
     w.exec();
   };
-#endif
   return hooks;
 }
 
