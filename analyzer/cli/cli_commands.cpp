@@ -3,13 +3,16 @@
 #include "analyzer/store/import_run.h"
 #include "analyzer/store/log_parser.h"
 #include "analyzer/store/log_store.h"
+#include "analyzer/store/preferences.h"
 #include "analyzer/store/stored_db.h"
 #include "platform/db/engine.h"
+#include "common/settings_store.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QTimeZone>
 
 #include <cerrno>
 #include <cstdio>
@@ -117,7 +120,7 @@ Session batchSession() {
 }
 
 const char* const kImportUsage =
-    "import -o OUT.mdb [--filter-mode N] [--exclude EXTS] [--homepage EXTS] LOG...";
+    "import -o OUT.mdb [--filter-mode N] [--exclude EXTS] [--homepage EXTS] [--time-zone ZONE] LOG...";
 const char* const kMergeUsage = "merge -o OUT.mdb DB...";
 const char* const kQueryUsage = "query [--cp932] DB QUERY";
 
@@ -135,7 +138,7 @@ QString writeCsv(std::FILE* out, db::RecordSet& rs, const CsvOptions& options) {
 }
 
 int runImport(const QStringList& args) {
-  const Parsed p = parse(args, {"-o", "--output", "--filter-mode", "--exclude", "--homepage"}, {});
+  const Parsed p = parse(args, {"-o", "--output", "--filter-mode", "--exclude", "--homepage", "--time-zone"}, {});
   if (!p.error.isEmpty()) return usage(p.error, kImportUsage);
   const QString out = p.options.value("-o", p.options.value("--output"));
   if (out.isEmpty()) return usage(QStringLiteral("the output file (-o) is missing"), kImportUsage);
@@ -150,6 +153,11 @@ int runImport(const QStringList& args) {
   s.prefs.notExtTyp = p.options.value("--exclude");
   s.prefs.homePageExts = p.options.value("--homepage", "htm,html,asp,pl,cgi");
   GetNotExtList(s);
+  // W3C times go into the zone named here, else the analyzer's own setting.
+  s.prefs.timeZone = p.options.contains("--time-zone") ? p.options.value("--time-zone")
+                                                       : ReadPreferences(SettingsStore::analyzer()).timeZone;
+  if (!s.prefs.timeZone.isEmpty() && !QTimeZone(s.prefs.timeZone.toUtf8()).isValid())
+    return usage(QStringLiteral("unknown time zone ") + s.prefs.timeZone, kImportUsage);
 
   BatchPrompterScope batch;
   ImportObserver quiet;

@@ -12,12 +12,15 @@ namespace {
 
 const cli::Command kCommands[] = {
     {"import", cli::runImport,
-     "import -o OUT.mdb [--filter-mode N] [--exclude EXTS] [--homepage EXTS] LOG...",
-     "Reads log files into a new database OUT.mdb. Refused files and rows that do not convert\n"
-     "      are skipped and reported on standard error (file, line and reason). --filter-mode:\n"
-     "      0 keep every line, 1 drop image files, 2 drop the extensions of --exclude,\n"
-     "      3 keep only the extensions of --homepage (default htm,html,asp,pl,cgi);\n"
-     "      EXTS is a comma-separated list without dots."},
+     "import -o OUT.mdb [--filter-mode N] [--exclude EXTS] [--homepage EXTS] [--time-zone ZONE] LOG...",
+     "Reads log files (IIS log file format, W3C extended, NCSA common or combined, each also\n"
+     "      gzip-compressed) into a new database OUT.mdb. Refused files and rows that do not\n"
+     "      convert are skipped and reported on standard error (file, line and reason).\n"
+     "      --filter-mode: 0 keep every line, 1 drop image files, 2 drop the extensions of\n"
+     "      --exclude, 3 keep only the extensions of --homepage (default htm,html,asp,pl,cgi);\n"
+     "      EXTS is a comma-separated list without dots. --time-zone: the zone W3C times (UTC)\n"
+     "      are stored in, such as Asia/Tokyo (default: the analyzer's setting, else this\n"
+     "      machine's zone)."},
     {"merge", cli::runMerge, "merge -o OUT.mdb DB...",
      "Joins the rows of several databases into a new database OUT.mdb; files that are not\n"
      "      the analyzer's databases are skipped and reported."},

@@ -55,6 +55,20 @@ TEST(TavrinCli, ImportSkipsWhatItCannotReadAndSaysWhere) {
             QStringLiteral("対象URL,ﾊﾟﾗﾒｰﾀ,接続日時\r\n/a.htm,-,2001/03/20 7:55:20\r\n/d.htm,-,2001/03/21 7:55:20\r\n"));
 }
 
+TEST(TavrinCli, ImportReadsW3cIntoTheNamedZoneAndRefusesAnUnknownOne) {
+  TestEnv env;
+  const QString w3c = env.writeFile("ex.log", "#Software: x\n#Fields: date time c-ip cs-uri-stem sc-status\n"
+                                              "2001-03-20 20:30:00 1.1.1.1 /a.htm 200\n");
+  const QString out = env.path("out.mdb");
+  const CliRun r = cli({"import", "-o", out, "--time-zone", "Asia/Tokyo", w3c});
+  EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+  EXPECT_EQ(r.out, "imported 1 files, 1 rows, 2001/03/21 5:30:00 to 2001/03/21 5:30:00 -> " + out.toUtf8() + "\n");
+  const CliRun bad = cli({"import", "-o", env.path("bad.mdb"), "--time-zone", "Mars/Olympus", w3c});
+  EXPECT_EQ(bad.exit, 2);
+  EXPECT_TRUE(bad.err.contains("unknown time zone Mars/Olympus")) << bad.err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(env.path("bad.mdb")));
+}
+
 TEST(TavrinCli, MergeAndQueryRoundTrip) {
   TestEnv env;
   const QString a = env.path("a.mdb"), b = env.path("b.mdb"), m = env.path("m.mdb");

@@ -1,0 +1,155 @@
+// Import of the other log formats against the server's own, in one run:
+//   bench_formats LOG [WORKDIR]
+// LOG is a log in the comma-separated format (as loggen writes). The same requests are
+// written as W3C extended (UTC, the analyzer's zone set to Asia/Tokyo), as NCSA combined,
+// and gzip-compressed; each file is then imported in a process of its own, so that each
+// peak memory is that import's alone. Prints key=value lines:
+//   <kind>_lines_per_s, <kind>_s, <kind>_peak_rss_kib   for iis, w3c, ncsa, gz
+//   w3c_ratio, ncsa_ratio   lines/s against iis;   gz_time_ratio   time against iis
+
+#include "analyzer/store/import_run.h"
+#include "logformats/iis_line.h"
+#include "logformats/line_reader.h"
+#include "logformats/ncsa_line.h"
+#include "platform/ui/prompter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <zlib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace {
+
+long vmHwmKib() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+struct Quiet : ui::Prompter {
+  int message(const QString& title, const QString& text, int) override {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+    return ui::ButtonIgnore;
+  }
+  std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
+  ui::FileDialogResult openFiles(const ui::FileDialogRequest&) override { return {}; }
+  ui::FileDialogResult saveFile(const ui::FileDialogRequest&) override { return {}; }
+};
+
+// One import, in this process: prints seconds, rows and peak memory.
+int importOne(const QString& log, const QString& work) {
+  Quiet quiet;
+  ui::installPrompter(&quiet);
+  Session session;
+  session.tempDir = work + QStringLiteral("/");
+  session.prefs.timeZone = QStringLiteral("Asia/Tokyo");
+  ImportObserver observer;
+  QElapsedTimer t;
+  t.start();
+  const RunResult r = ImportLogs(session, work + QStringLiteral("/bench_formats.mdb"), {log}, observer);
+  const double s = double(t.nsecsElapsed()) / 1e9;
+  if (r.end != RunEnd::Completed) return 1;
+  std::printf("s=%.3f\nrows=%lld\npeak_rss_kib=%ld\n", s, (long long)r.rows, vmHwmKib());
+  return 0;
+}
+
+// The W3C, NCSA and compressed copies of `log`.
+bool writeCopies(const QString& log, const QString& w3c, const QString& ncsa, const QString& gz) {
+  logformats::LineReader reader;
+  if (!reader.open(log)) return false;
+  std::ofstream w(w3c.toStdString(), std::ios::binary), n(ncsa.toStdString(), std::ios::binary);
+  gzFile z = gzopen(gz.toLocal8Bit().constData(), "wb6");
+  w << "#Software: bench\r\n#Version: 1.0\r\n#Fields: date time s-sitename s-computername s-ip cs-method cs-uri-stem "
+       "cs-uri-query sc-status sc-win32-status sc-bytes cs-bytes time-taken c-ip cs-username\r\n";
+  logformats::LogItem item;
+  std::string_view line;
+  std::string out, text;
+  const auto dash = [](std::string_view v) { return v.empty() ? std::string_view("-") : v; };
+  while (reader.next(line) == logformats::LineReader::Line) {
+    gzwrite(z, line.data(), unsigned(line.size()));
+    gzwrite(z, "\r\n", 2);
+    logformats::splitIisLine(logformats::trimBlanks(line), item);
+    logformats::Request r;
+    int y, m, d, h, mi, s;
+    if (!logformats::readDate(item.field[2], logformats::DateOrder::Default, y, m, d) ||
+        !logformats::readTime(item.field[3], h, mi, s))
+      continue;
+    r.year = y, r.month = m, r.day = d, r.hour = h, r.minute = mi, r.second = s;
+    r.client = item.field[0], r.user = item.field[1], r.method = item.field[12], r.url = item.field[13];
+    r.query = item.field[14], r.status = item.field[10], r.bytesSent = item.field[9];
+    out.clear();
+    logformats::appendNcsaLine(out, r, "+0900");
+    out.pop_back();
+    out += " \"-\" \"Mozilla/5.0 (Windows NT 10.0; Win64; x64)\"\n";
+    n << out;
+    logformats::shiftMinutes(r, -9 * 60);  // Tokyo to UTC
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", r.year, r.month, r.day, r.hour, r.minute,
+                  r.second);
+    text.assign(stamp);
+    for (int k : {4, 5, 6, 12, 13, 14, 10, 11, 9, 8, 7, 0, 1}) {
+      text += ' ';
+      // W3C values hold no blanks; the server writes "+" for them.
+      for (char c : dash(item.field[std::size_t(k)])) text += c == ' ' ? '+' : c;
+    }
+    text += "\r\n";
+    w << text;
+  }
+  gzclose(z);
+  return bool(w) && bool(n);
+}
+
+std::map<std::string, double> runChild(const QString& log, const QString& work) {
+  QProcess p;
+  p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--import-one"), log, work});
+  p.waitForFinished(-1);
+  std::map<std::string, double> out;
+  for (const QByteArray& l : p.readAllStandardOutput().split('\n')) {
+    const int eq = l.indexOf('=');
+    if (eq > 0) out[l.left(eq).toStdString()] = l.mid(eq + 1).toDouble();
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  if (argc == 4 && std::string(argv[1]) == "--import-one")
+    return importOne(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: bench_formats LOG [WORKDIR]\n");
+    return 2;
+  }
+  const QString log = QString::fromLocal8Bit(argv[1]);
+  const QString work = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::tempPath();
+  const QString w3c = work + "/bench_w3c.log", ncsa = work + "/bench_ncsa.log", gz = work + "/bench_iis.log.gz";
+  if (!writeCopies(log, w3c, ncsa, gz)) {
+    std::fprintf(stderr, "could not write the copies\n");
+    return 1;
+  }
+  std::map<std::string, std::map<std::string, double>> results;
+  // Each file read once before, so that all four start from a warm file cache.
+  for (const auto& [name, path] : {std::pair{"iis", log}, {"w3c", w3c}, {"ncsa", ncsa}, {"gz", gz}}) {
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly))
+      while (!f.read(1 << 20).isEmpty()) {
+      }
+    results[name] = runChild(path, work);
+    const auto& r = results[name];
+    std::printf("%s_s=%.3f\n%s_rows=%.0f\n%s_lines_per_s=%.0f\n%s_peak_rss_kib=%.0f\n", name, r.at("s"), name,
+                r.at("rows"), name, r.at("rows") / r.at("s"), name, r.at("peak_rss_kib"));
+  }
+  const auto perS = [&](const char* k) { return results[k]["rows"] / results[k]["s"]; };
+  std::printf("w3c_ratio=%.3f\nncsa_ratio=%.3f\ngz_time_ratio=%.3f\n", perS("w3c") / perS("iis"),
+              perS("ncsa") / perS("iis"), results["gz"]["s"] / results["iis"]["s"]);
+  return 0;
+}
