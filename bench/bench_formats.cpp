@@ -6,6 +6,8 @@
 // peak memory is that import's alone. Prints key=value lines:
 //   <kind>_lines_per_s, <kind>_s, <kind>_peak_rss_kib   for iis, w3c, ncsa, gz
 //   w3c_ratio, ncsa_ratio   lines/s against iis;   gz_time_ratio   time against iis
+// The files are imported in BENCH_ROUNDS rounds (default 2), taking turns; each format's
+// best round counts.
 
 #include "analyzer/store/import_run.h"
 #include "logformats/iis_line.h"
@@ -137,13 +139,22 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::map<std::string, std::map<std::string, double>> results;
-  // Each file read once before, so that all four start from a warm file cache.
-  for (const auto& [name, path] : {std::pair{"iis", log}, {"w3c", w3c}, {"ncsa", ncsa}, {"gz", gz}}) {
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly))
-      while (!f.read(1 << 20).isEmpty()) {
-      }
-    results[name] = runChild(path, work);
+  // Rounds in turn, so that a busy moment of the machine does not fall on one format
+  // alone; the best time of each counts. Each file is read once before its import, so
+  // that all start from a warm file cache.
+  const int rounds = qEnvironmentVariableIntValue("BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("BENCH_ROUNDS") : 2;
+  const std::pair<const char*, QString> files[] = {{"iis", log}, {"w3c", w3c}, {"ncsa", ncsa}, {"gz", gz}};
+  for (int round = 0; round < rounds; ++round)
+    for (const auto& [name, path] : files) {
+      QFile f(path);
+      if (f.open(QIODevice::ReadOnly))
+        while (!f.read(1 << 20).isEmpty()) {
+        }
+      auto r = runChild(path, work);
+      std::fprintf(stderr, "round %d %s %.3f s\n", round + 1, name, r["s"]);
+      if (!results.count(name) || r["s"] < results[name]["s"]) results[name] = r;
+    }
+  for (const auto& [name, path] : files) {
     const auto& r = results[name];
     std::printf("%s_s=%.3f\n%s_rows=%.0f\n%s_lines_per_s=%.0f\n%s_peak_rss_kib=%.0f\n", name, r.at("s"), name,
                 r.at("rows"), name, r.at("rows") / r.at("s"), name, r.at("peak_rss_kib"));
