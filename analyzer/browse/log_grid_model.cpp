@@ -6,6 +6,8 @@
 namespace {
 // Rows the cache keeps before it starts over; a screenful of rows is far below this.
 constexpr int kCacheRows = 2048;
+// Rows of more columns than this are read cell by cell, not cached whole.
+constexpr int kWholeRowColumns = 64;
 constexpr int kKeysPerStep = 20000;
 // Rows handed to the view as soon as they are known.
 constexpr qint64 kFirstRows = 4096;
@@ -128,6 +130,17 @@ const QStringList* LogGridModel::row(int r) const {
 }
 
 QString LogGridModel::cellText(int r, int column) const {
+  if (columns_ > kWholeRowColumns) {
+    // A wide tally: a whole row of texts per cell asked for would cost thousands of texts
+    // for one column sized to its contents; such results are in memory, one cell is cheap.
+    if (!rs_ || r < 0 || r >= rows_ || column < 0 || column >= columns_) return {};
+    try {
+      rs_->moveTo(r);
+      return rs_->text(column);
+    } catch (const db::DbError&) {
+      return {};
+    }
+  }
   const QStringList* t = row(r);
   return t && column >= 0 && column < t->size() ? t->at(column) : QString();
 }

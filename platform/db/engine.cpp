@@ -155,7 +155,9 @@ int compareRaw(const QVariant& a, const QVariant& b) {
     return x < y ? -1 : x > y ? 1 : 0;
   }
   if (ra == 2) {
-    const int c = QString::compare(a.toString(), b.toString(), Qt::CaseSensitive);
+    // Compared in place: no copy of either text.
+    const int c = QString::compare(*static_cast<const QString*>(a.constData()),
+                                   *static_cast<const QString*>(b.constData()), Qt::CaseSensitive);
     return c < 0 ? -1 : c > 0 ? 1 : 0;
   }
   if (ra == 3) {

@@ -708,9 +708,11 @@ std::unique_ptr<RecordSet> scanCrossTab(const ConnectionPtr& conn, const dialect
   // Rows in the order of their group keys, as SQLite orders them.
   std::vector<std::uint32_t> rowOrder(rowKeys.size());
   std::iota(rowOrder.begin(), rowOrder.end(), 0u);
+  // Read through a const view: a non-const QVector index would detach shared rows.
+  const auto& keyRows = rowKeys;
   std::sort(rowOrder.begin(), rowOrder.end(), [&](std::uint32_t a, std::uint32_t b) {
     for (int c = 0; c < keys; ++c) {
-      const int r = compareRaw(rowKeys[a][c], rowKeys[b][c]);
+      const int r = compareRaw(keyRows[a][c], keyRows[b][c]);
       if (r) return r < 0;
     }
     return false;
