@@ -95,3 +95,28 @@ TEST(LogGridModel, ARowThatVanishedAfterItsKeyWasReadShowsEmpty) {
   EXPECT_EQ(model.cellText(1, store::ColUrl), QStringLiteral("/img/a.gif"));
   EXPECT_EQ(model.cellText(3, store::ColUrl), QStringLiteral("/data/file.zip"));
 }
+
+TEST(LogGridModel, AWideCrossTabShowsEveryCellWhereItBelongs) {
+  // 100 URLs as columns: wider than the model's whole-row cache, so cells are read alone.
+  TestEnv env;
+  const QString path = env.path("wide.mdb");
+  makeRows(path, 300);
+  auto database = db::Database::open(path);
+  LogGridModel model;
+  model.setRecordSet(database->openRecordSet(
+      QStringLiteral("TRANSFORM COUNT(接続日時) AS 値 SELECT ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ, COUNT(接続日時) AS [ｱｸｾｽ集計] FROM WWW "
+                     "WHERE 対象URL Like '/p1*' GROUP BY ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ PIVOT 対象URL;"),
+      db::RecordSetKind::Snapshot));
+  waitUntilComplete(model);
+  // /p1, /p10-/p19 and /p100-/p199: 111 URLs.
+  ASSERT_EQ(model.columnCount(), 2 + 111);
+  ASSERT_EQ(model.rowCount(), 1);
+  EXPECT_EQ(model.cellText(0, 0), QStringLiteral("10.0.0.1"));
+  EXPECT_EQ(model.cellText(0, 1), QStringLiteral("111"));
+  for (int c = 2; c < model.columnCount(); ++c) {
+    EXPECT_EQ(model.cellText(0, c), QStringLiteral("1")) << c;
+    EXPECT_EQ(model.data(model.index(0, c)).toString(), QStringLiteral("1")) << c;
+  }
+  EXPECT_EQ(model.cellText(1, 2), QString());
+  EXPECT_EQ(model.cellText(0, model.columnCount()), QString());
+}
