@@ -3,6 +3,7 @@
 #include "logformats/iis_line.h"
 #include "logformats/ncsa_line.h"
 #include "logformats/request.h"
+#include "logformats/text_encoding.h"
 
 #include <algorithm>
 #include <string>
@@ -27,14 +28,14 @@ bool isCombined(std::string_view line) {
 }  // namespace
 
 bool isW3cDirective(std::string_view line) {
-  line = trimBlanks(line);
+  line = trimBlanks(withoutBom(line));
   for (std::string_view d : {"#Software:", "#Version:", "#Date:", "#Fields:", "#Remark:", "#Start-Date:", "#End-Date:"})
     if (line.starts_with(d)) return true;
   return false;
 }
 
 LogKind recogniseLog(std::string_view firstLine, std::string_view testLine) {
-  firstLine = trimBlanks(firstLine);
+  firstLine = trimBlanks(withoutBom(firstLine));
   testLine = trimBlanks(testLine);
   if (isW3cDirective(firstLine)) return LogKind::W3c;
   if (std::count(testLine.begin(), testLine.end(), ',') >= 14) return LogKind::Iis;

@@ -156,11 +156,11 @@ void importLogs(GuardedRun& run, Session& session, const QString& dbPath, const 
         });
         continue;
       }
-      const bool ascii = entry->ascii;
+      const bool ascii = entry->ascii, utf8 = entry->utf8;
       bool stored = false;
       for (;;) {
         std::optional<StepError> failure;
-        if (auto why = store::bindRow(*out.appender, item, ascii, when)) {
+        if (auto why = store::bindRow(*out.appender, item, ascii, utf8, when)) {
           failure = StepError{*why, run_error::BadValue, rowPlace(path, entry->lineNo)};
         } else {
           try {

@@ -1,6 +1,7 @@
 #include "analyzer/store/line_decoder.h"
 
 #include "logformats/ncsa_line.h"
+#include "logformats/text_encoding.h"
 
 namespace store {
 
@@ -13,6 +14,11 @@ LineDecoder::Outcome LineDecoder::filtered(const LogItem& item) const {
 
 LineDecoder::Outcome LineDecoder::decode(std::string_view line, LogItem& item, std::string& reason) {
   using logformats::LogKind;
+  if (firstLine_) {
+    firstLine_ = false;
+    line = logformats::withoutBom(line);
+    if (line.empty()) return Drop;
+  }
   switch (kind_) {
     case LogKind::W3c:
       if (line.front() == '#') {

@@ -26,6 +26,9 @@ class LineDecoder {
   // One trimmed, non-empty line. Take: `item` holds the row's fields. Drop: a directive,
   // or a target the URL filter excludes. Bad: `reason` says why the line is no request.
   Outcome decode(std::string_view line, LogItem& item, std::string& reason);
+  // Whether the format's texts may be UTF-8 (W3C and NCSA); the server's own format is
+  // always in the code page.
+  bool mayBeUtf8() const { return kind_ != logformats::LogKind::Iis && kind_ != logformats::LogKind::Unknown; }
 
  private:
   Outcome filtered(const LogItem& item) const;
@@ -36,6 +39,7 @@ class LineDecoder {
   std::vector<std::string_view> values_;
   logformats::Request request_;
   logformats::UtcToLocal toLocal_;
+  bool firstLine_ = true;
 };
 
 // The zone W3C times are shown in: the IANA name set in the preferences, or the

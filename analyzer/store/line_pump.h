@@ -24,6 +24,7 @@ class LinePump {
   struct Entry {
     Kind kind = Row;
     bool ascii = false;
+    bool utf8 = false;  // not ASCII, and read as UTF-8
     std::int64_t lineNo = 0;
     std::uint32_t at[15] = {};
     std::uint32_t len[15] = {};

@@ -18,8 +18,12 @@ QString shortValue(std::string_view bytes) {
 
 }  // namespace
 
-std::optional<QString> bindRow(db::RowAppender& app, const LogItem& item, bool ascii, char (&when)[19]) {
+std::optional<QString> bindRow(db::RowAppender& app, const LogItem& item, bool ascii, bool utf8, char (&when)[19]) {
   const auto text = [&](int col, std::string_view field, int max) {
+    if (utf8 && !cp932::isAscii(field)) {
+      app.bindText(col, cp932::cutBytes(QString::fromUtf8(field.data(), qsizetype(field.size())), max));
+      return;
+    }
     const std::string_view cut = cutBytes(field, max);
     if (ascii || cp932::isAscii(cut))
       app.bindText(col, cut.data(), int(cut.size()));

@@ -4,6 +4,7 @@
 #include "logformats/ncsa_line.h"
 #include "logformats/log_kind.h"
 #include "logformats/request.h"
+#include "logformats/text_encoding.h"
 #include "logformats/utc_to_local.h"
 
 #include <gtest/gtest.h>
@@ -146,4 +147,24 @@ TEST(UtcToLocal, FollowsTheZoneAcrossMidnightAndDaylightSaving) {
           << c.zone << " " << c.y << "-" << c.m << "-" << c.d << " " << c.h << ":" << c.mi;
     }
   }
+}
+
+TEST(TextEncoding, TellsUtf8FromTheCodePage) {
+  struct C {
+    std::string bytes;
+    bool utf8;
+  };
+  const C cases[] = {
+      {"/index.htm", true},
+      {"/\xE6\x97\xA5\xE6\x9C\xAC.htm", true},   // 日本 in UTF-8
+      {"/\x93\xFA\x96\x7B.htm", false},           // 日本 in the code page
+      {"\xC0\xAF", false},                        // an overlong "/"
+      {"\xED\xA0\x80", false},                    // a surrogate
+      {"\xF4\x90\x80\x80", false},                // above U+10FFFF
+      {"\xE6\x97", false},                        // cut short
+      {"\xF0\x9F\x98\x80", true},                 // an emoji
+  };
+  for (const C& c : cases) EXPECT_EQ(isValidUtf8(c.bytes), c.utf8) << c.bytes;
+  EXPECT_EQ(withoutBom("\xEF\xBB\xBF#Fields: x"), "#Fields: x");
+  EXPECT_EQ(recogniseLog("\xEF\xBB\xBF#Software: x", ""), LogKind::W3c);
 }

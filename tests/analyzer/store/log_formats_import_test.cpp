@@ -3,6 +3,7 @@
 
 #include "analyzer/store/import_run.h"
 #include "analyzer/store/log_parser.h"
+#include "common/cp932.h"
 #include "store_fixtures.h"
 #include "tests/support/gzip_bytes.h"
 
@@ -167,6 +168,26 @@ TEST(LogFormats, CompressedFilesImportAsTheirTextAndATruncatedOneKeepsItsRows) {
   EXPECT_GT(damaged.rows.size(), 1000);
   EXPECT_LT(damaged.rows.size(), 30000);
   EXPECT_EQ(damaged.rows, plain.rows.mid(0, damaged.rows.size()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LogFormats, Utf8W3cTextsAndCodePageNcsaTextsBothReadRight) {
+  TestEnv env;
+  const QString w3c = env.writeFile(
+      "u_ex.log", QByteArray("\xEF\xBB\xBF#Software: x\r\n#Fields: date time c-ip cs-username cs-uri-stem sc-status\r\n") +
+                      QStringLiteral("2001-03-20 03:00:00 1.2.3.4 山田 /日本語/ページ.htm 200\r\n").toUtf8());
+  const QString ncsa = env.writeFile(
+      "access.log", cp932::encode(QStringLiteral(
+                        "5.6.7.8 - 鈴木 [20/Mar/2001:12:00:00 +0900] \"GET /資料.htm HTTP/1.0\" 200 5\n")));
+  const Imported out = importFiles(env, {w3c, ncsa});
+  ASSERT_EQ(out.rows.size(), 2);
+  EXPECT_EQ(out.rows[0], "1.2.3.4|山田|2001-03-20 12:00:00|-|-|-|0|0|0|200(正常)|-|-|/日本語/ページ.htm|-")
+      << out.rows[0].toStdString();
+  EXPECT_EQ(out.rows[1], "5.6.7.8|鈴木|2001-03-20 12:00:00|-|-|-|0|0|5|200(正常)|-|GET|/資料.htm|-")
+      << out.rows[1].toStdString();
 }
 
 }  // namespace
