@@ -6,6 +6,7 @@
 // peak memory is that import's alone. Prints key=value lines:
 //   <kind>_lines_per_s, <kind>_s, <kind>_peak_rss_kib   for iis, w3c, ncsa, gz
 //   w3c_ratio, ncsa_ratio   lines/s against iis;   gz_time_ratio   time against iis
+//   the same three as *_cpu_* from processor time (user + system, every thread)
 // The files are imported in BENCH_ROUNDS rounds (default 2), taking turns; each format's
 // best round counts.
 
@@ -22,6 +23,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <sys/resource.h>
 #include <fstream>
 #include <map>
 #include <string>
@@ -59,7 +61,11 @@ int importOne(const QString& log, const QString& work) {
   const RunResult r = ImportLogs(session, work + QStringLiteral("/bench_formats.mdb"), {log}, observer);
   const double s = double(t.nsecsElapsed()) / 1e9;
   if (r.end != RunEnd::Completed) return 1;
-  std::printf("s=%.3f\nrows=%lld\npeak_rss_kib=%ld\n", s, (long long)r.rows, vmHwmKib());
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  const double cpu = double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+                     double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+  std::printf("s=%.3f\ncpu_s=%.3f\nrows=%lld\npeak_rss_kib=%ld\n", s, cpu, (long long)r.rows, vmHwmKib());
   return 0;
 }
 
@@ -156,11 +162,15 @@ int main(int argc, char** argv) {
     }
   for (const auto& [name, path] : files) {
     const auto& r = results[name];
-    std::printf("%s_s=%.3f\n%s_rows=%.0f\n%s_lines_per_s=%.0f\n%s_peak_rss_kib=%.0f\n", name, r.at("s"), name,
-                r.at("rows"), name, r.at("rows") / r.at("s"), name, r.at("peak_rss_kib"));
+    std::printf("%s_s=%.3f\n%s_cpu_s=%.3f\n%s_rows=%.0f\n%s_lines_per_s=%.0f\n%s_peak_rss_kib=%.0f\n", name, r.at("s"),
+                name, r.at("cpu_s"), name, r.at("rows"), name, r.at("rows") / r.at("s"), name, r.at("peak_rss_kib"));
   }
   const auto perS = [&](const char* k) { return results[k]["rows"] / results[k]["s"]; };
   std::printf("w3c_ratio=%.3f\nncsa_ratio=%.3f\ngz_time_ratio=%.3f\n", perS("w3c") / perS("iis"),
               perS("ncsa") / perS("iis"), results["gz"]["s"] / results["iis"]["s"]);
+  // The same by processor time, which a busy machine disturbs less than the clock.
+  const auto cpu = [&](const char* k) { return results[k]["cpu_s"]; };
+  std::printf("w3c_cpu_ratio=%.3f\nncsa_cpu_ratio=%.3f\ngz_cpu_time_ratio=%.3f\n", cpu("iis") / cpu("w3c"),
+              cpu("iis") / cpu("ncsa"), cpu("gz") / cpu("iis"));
   return 0;
 }
