@@ -92,12 +92,21 @@ void styleDocument(QTextDocument& doc, const QString& body, const QString& fixed
       bf.setBottomMargin(kDpi * 0.06);
       c.setBlockFormat(bf);
     }
+    // Code blocks wrap rather than run off the page, on a grey ground.
+    const bool codeBlock = b.blockFormat().nonBreakableLines();
+    if (codeBlock) {
+      QTextBlockFormat bf = b.blockFormat();
+      bf.setNonBreakableLines(false);
+      bf.setBackground(QColor(0xf0, 0xf0, 0xf0));
+      c.setBlockFormat(bf);
+    }
     for (auto it = b.begin(); !it.atEnd(); ++it) {
       const QTextFragment frag = it.fragment();
       if (frag.charFormat().isImageFormat()) continue;
       QTextCharFormat cf;
-      const bool code = frag.charFormat().fontFixedPitch() || b.blockFormat().nonBreakableLines();
+      const bool code = frag.charFormat().fontFixedPitch() || codeBlock;
       cf.setFontFamilies(QStringList{code ? fixed : body});
+      if (codeBlock) cf.setFontPointSize(8.5);
       QTextCursor fc(&doc);
       fc.setPosition(frag.position());
       fc.setPosition(frag.position() + frag.length(), QTextCursor::KeepAnchor);
