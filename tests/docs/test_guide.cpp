@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -81,6 +82,8 @@ TEST_F(GuidePdf, HasSeveralA4PagesAndEveryChapterTitle) {
   ASSERT_TRUE(pagesLine.hasMatch()) << qPrintable(info.out);
   EXPECT_GT(pagesLine.captured(1).toInt(), 1);
   EXPECT_TRUE(info.out.contains(QStringLiteral("(A4)"))) << qPrintable(info.out);
+  // Pictures and fonts together stay small enough to mail and to install.
+  EXPECT_LT(QFileInfo(pdf_).size(), 5 * 1024 * 1024);
 
   const QStringList titles = chapterTitles();
   ASSERT_GE(titles.size(), 11);
