@@ -35,7 +35,7 @@ constexpr qreal kMarginMm = 20;
 constexpr qreal kFooterMm = 10;
 // Pictures are screen grabs: at most this many screen pixels across the text width,
 // so a full-screen grab and a small dialog keep their proportions to each other.
-constexpr qreal kScreenPixelsPerWidth = 1280;
+constexpr qreal kScreenPixelsPerWidth = 900;
 
 QString findFamily(const QStringList& wanted) {
   const QStringList families = QFontDatabase::families();
