@@ -2,13 +2,17 @@
 // for the guide and for checking the look by eye. Run it on a screen with a window
 // manager (scripts/run --pictures does, under Xvfb):
 //
-//   tavrin-pictures OUT_FOLDER LOG_FILE
+//   tavrin-pictures OUT_FOLDER LOG_FILE [--windows]
 //
 // It imports LOG_FILE into a main window at its first-start size, then opens views,
 // arranges them, opens the output choice window and the printer dialog, prints a hard
 // copy to OUT_FOLDER/hard-copy.pdf, opens the period window, the input box, a message
-// box, the file dialogs and the progress window, and saves the whole screen after each
-// step as OUT_FOLDER/NN-name.png. Every dialog is answered by the program itself.
+// box, the file dialogs, the progress window and the version window; then the
+// converter's settings window on a made-up server whose log folder holds LOG_FILE, its
+// manual conversion window, its folder picker and its version window. It saves the
+// whole screen after each step as OUT_FOLDER/NN-name.png. Every dialog is answered by
+// the program itself. With --windows each picture holds only the window in front (with
+// its open menu), as the guide shows them.
 
 #include "analyzer/reports/frmSyukeiG.h"
 #include "analyzer/browse/frmDataGrid.h"
@@ -18,7 +22,13 @@
 #include "analyzer/shell/frmMain.h"
 #include "analyzer/shell/startup.h"
 #include "analyzer/store/session.h"
+#include "analyzer/store/stored_db.h"
 #include "common/settings_store.h"
+#include "converter/clock.h"
+#include "converter/frmAbout.h"
+#include "converter/frmConv.h"
+#include "converter/frmDir.h"
+#include "converter/frmLog.h"
 #include "platform/ui/qt_app_look.h"
 #include "platform/ui/qt_prompter.h"
 
@@ -43,6 +53,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextStream>
 #include <QTableView>
 #include <QThread>
 #include <QTimer>
@@ -54,6 +65,7 @@ namespace {
 
 QString g_out;
 int g_count = 0;
+bool g_windowsOnly = false;
 
 void settle(int ms) {
   QElapsedTimer t;
@@ -67,7 +79,19 @@ void settle(int ms) {
 void shoot(const QString& name) {
   settle(600);
   const QString path = g_out + QStringLiteral("/%1-%2.png").arg(++g_count, 2, 10, QChar(u'0')).arg(name);
-  if (QScreen* sc = QGuiApplication::primaryScreen()) sc->grabWindow(0).save(path, "PNG");
+  QScreen* sc = QGuiApplication::primaryScreen();
+  if (!sc) return;
+  QPixmap shot = sc->grabWindow(0);
+  if (g_windowsOnly) {
+    QWidget* front = QApplication::activeModalWidget();
+    if (!front) front = QApplication::activeWindow();
+    QRect area = front ? front->frameGeometry() : QRect();
+    if (QWidget* popup = QApplication::activePopupWidget()) area = area.united(popup->frameGeometry());
+    area = area.intersected(shot.rect());
+    if (!area.isEmpty()) shot = shot.copy(area);
+  }
+  // Smallest files: the pictures are kept in the sources.
+  shot.save(path, "PNG", g_windowsOnly ? 0 : -1);
   std::printf("%s\n", qPrintable(path));
   std::fflush(stdout);
 }
@@ -91,6 +115,74 @@ void cancel(QWidget* w) {
   if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
 }
 
+// A made-up server inside the output folder, so that the pictures show tidy folders:
+// srv/www/logs holds the log, opt/tavrin our own convlog, data a saved database.
+QString serverRoot() { return g_out + QStringLiteral("/server"); }
+QString serverLogs() { return serverRoot() + QStringLiteral("/srv/www/logs"); }
+QString serverInstall() { return serverRoot() + QStringLiteral("/opt/tavrin"); }
+QString serverData() { return serverRoot() + QStringLiteral("/data"); }
+
+void makeServer(const QFileInfo& log) {
+  QDir(serverRoot()).removeRecursively();
+  for (const QString& d : {serverLogs(), serverInstall(), serverData()}) QDir().mkpath(d);
+  QFile::copy(log.absoluteFilePath(), serverLogs() + u'/' + log.fileName());
+  QFile::link(QCoreApplication::applicationDirPath() + QStringLiteral("/convlog"),
+              serverInstall() + QStringLiteral("/convlog"));
+}
+
+// The converter on the made-up server: the registry names its convlog and its log
+// folder. Nothing of the user's is read or written.
+void converterPictures() {
+  const QString logs = serverLogs();
+  const QString registry = serverRoot() + QStringLiteral("/machine-registry.ini");
+  {
+    QFile f(registry);
+    if (!f.open(QIODevice::WriteOnly)) return;
+    QTextStream out(&f);
+    const QString key = QStringLiteral("CurrentControlSet/Services/W3SVC/Parameters/");
+    out << "[SYSTEM]\n"
+        << key << "MajorVersion=6\n"
+        << key << "InstallPath=" << serverInstall() << "\n"
+        << key << "LogFileDirectory=" << logs << "\n";
+  }
+  qputenv("TAVRIN_MACHINE_REGISTRY", QFile::encodeName(registry));
+
+  const QString ownDir = QCoreApplication::applicationDirPath();
+  conv::SystemClock clock;
+  conv::ConvWindowHooks hooks;
+  conv::frmConv w({ownDir, ownDir + QStringLiteral("/pellimor"), QStringLiteral("/"), ownDir}, hooks, clock,
+                  [] { return false; });
+  w.startUp();
+  settle(300);
+  // A conversion type and the daily run chosen, as before "確定".
+  if (auto* types = w.findChild<QComboBox*>(QStringLiteral("cmbTyp4"))) types->setCurrentIndex(2);
+  if (auto* daily = w.findChild<QRadioButton*>(QStringLiteral("optTime1"))) daily->setChecked(true);
+  shoot(QStringLiteral("converter-settings"));
+
+  {
+    onNextModal(QStringLiteral("converter-manual"), cancel);
+    conv::ConvSettings chosen = w.settings();
+    chosen.convtyp = 2;
+    chosen.loglocate = logs;
+    chosen.convlocate = logs + QStringLiteral("/convlog");
+    conv::frmLog manual(chosen, w.convKind(), w.runner(), &w);
+    manual.exec();
+  }
+  {
+    onNextModal(QStringLiteral("converter-folder"), cancel);
+    conv::frmDir dir(logs, &w);
+    dir.exec();
+  }
+  {
+    onNextModal(QStringLiteral("converter-about"), cancel);
+    conv::frmAbout about(&w);
+    about.exec();
+  }
+  w.endProgram();
+  w.hide();
+  qunsetenv("TAVRIN_MACHINE_REGISTRY");
+}
+
 frmDataGrid* currentList(frmMain& w) {
   QMdiSubWindow* sub = w.mdiArea()->currentSubWindow();
   return sub ? qobject_cast<frmDataGrid*>(sub->widget()) : nullptr;
@@ -105,8 +197,9 @@ int main(int argc, char** argv) {
   ui::QtPrompter prompter;
   ui::installPrompter(&prompter);
   const QStringList args = QCoreApplication::arguments();
-  if (args.size() != 3) {
-    std::fprintf(stderr, "usage: tavrin-pictures OUT_FOLDER LOG_FILE\n");
+  g_windowsOnly = args.size() == 4 && args[3] == QStringLiteral("--windows");
+  if (args.size() != 3 && !g_windowsOnly) {
+    std::fprintf(stderr, "usage: tavrin-pictures OUT_FOLDER LOG_FILE [--windows]\n");
     return 2;
   }
   g_out = args[1];
@@ -117,6 +210,7 @@ int main(int argc, char** argv) {
   InitSession(session, QCoreApplication::applicationDirPath());
   SettingsStore::setAppDir(UserFilesDir(session.appDir));
 
+  makeServer(log);
   frmMain w(std::move(session));
   w.showAtStart();
   settle(500);
@@ -239,8 +333,11 @@ int main(int argc, char** argv) {
   onNextModal(QStringLiteral("input-box"), cancel);
   w.ToolCmdClick(3);
 
-  // Opening a log closes the work after asking; then the file dialog.
+  // Opening a log closes the work after asking; then the file dialog. The database
+  // dialog opens on a folder that holds the work saved.
+  SaveDbAs(w.session(), serverData() + u'/' + log.completeBaseName() + QStringLiteral(".mdb"));
   w.session().prefs.dataPath = log.absolutePath() + u'/';
+  w.session().prefs.dataPath2 = serverData() + u'/';
   onNextModal(QStringLiteral("message-box"), [](QWidget* m) {
     if (auto* box = qobject_cast<QMessageBox*>(m)) box->button(QMessageBox::Ok)->click();
     onNextModal(QStringLiteral("open-log-dialog"), cancel);
@@ -259,7 +356,14 @@ int main(int argc, char** argv) {
     progress.end();
   }
 
+  onNextModal(QStringLiteral("about-window"), cancel);
+  w.AboutCommand();
+
   w.close();
+  settle(300);
+  converterPictures();
+  QDir(serverRoot()).removeRecursively();
+
   ui::installPrompter(nullptr);
   return 0;
 }
