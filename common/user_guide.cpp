@@ -5,9 +5,23 @@
 #include "common/show_msg.h"
 #include "platform/ui/prompter.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 QString GuideFileName() { return QStringLiteral("tavrin.pdf"); }
 
-QString GuidePath(const QString& appDir) { return appDir + GuideFileName(); }
+QStringList GuidePlaces(const QString& appDir) {
+  return {appDir + GuideFileName(),
+          QDir::cleanPath(appDir + QStringLiteral("../share/doc/tavrin/") + GuideFileName())};
+}
+
+QString GuidePath(const QString& appDir) {
+  const QStringList places = GuidePlaces(appDir);
+  // A quiet look: a missing documentation folder is no error, only not the place.
+  for (const QString& p : places)
+    if (QFileInfo(p).isFile()) return p;
+  return places.first();
+}
 
 QString MakerUrl() { return QString::fromUtf8(kMakerUrl); }
 

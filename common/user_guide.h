@@ -3,11 +3,16 @@
 // for it. The help menu and the help kind of the common dialogs both open it here.
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <functional>
 
-// The guide's file name, and where it is looked for: in the program's folder (ends in "/").
+// The guide's file name, and where it is looked for: in the program's folder (ends in "/"),
+// then in the documentation folder of the installation the program belongs to
+// (<prefix>/share/doc/tavrin/ for a program in <prefix>/bin/).
 QString GuideFileName();
+QStringList GuidePlaces(const QString& appDir);
+// The first place that holds the guide; the one beside the program when none does.
 QString GuidePath(const QString& appDir);
 // The maker's web page, from which a missing guide can be downloaded.
 QString MakerUrl();
@@ -21,6 +26,6 @@ enum class GuideOutcome {
   Failed,   // the guide is there, but the opener refused it; nothing was shown
 };
 
-// Opens the guide beside the program with `open`. When it is missing, says so in an
+// Opens the guide found from the program's folder with `open`. When it is missing, says so in an
 // "ｴﾗｰ" box that offers the maker's page, and opens that page with `open` on Yes.
 GuideOutcome ShowGuide(const QString& appDir, const UrlOpener& open);

@@ -56,6 +56,23 @@ TEST(IisEnv, SystemRootAndTheFirstSiteFolder) {
   EXPECT_EQ(none.IisInstallDir, "");
 }
 
+// The file the install writes, comments and all, points the converter at the installed
+// convlog and leaves the log folder to the administrator.
+TEST(IisEnv, TheInstalledMachineRegistryFile) {
+  TestEnv env;
+  MachineRegistry reg(env.path("machine.ini"));
+  QFile in(QDir::cleanPath(QStringLiteral(TAVRIN_TEST_DATA "/../../packaging/machine-registry.ini.in")));
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  QFile out(env.path("machine.ini"));
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(in.readAll().replace("@BINDIR@", "/opt/tavrin/bin"));
+  out.close();
+  const conv::IisEnv e = conv::readIisEnv("");
+  EXPECT_EQ(e.IisMajor, 6);
+  EXPECT_EQ(e.IisInstallDir, "/opt/tavrin/bin");
+  EXPECT_EQ(e.IisLogDir, "");
+}
+
 TEST(IisEnv, WindowsFolderWithoutTrailingSlash) {
   const QByteArray saved = qgetenv("SystemRoot");
   qunsetenv("SystemRoot");

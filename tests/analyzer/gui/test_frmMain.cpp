@@ -373,7 +373,7 @@ TEST_F(MainWindowTest, BarsHelpAndVersionWindow) {
     }
   });
   w->menuItem("mnuHelpAbout")->trigger();
-  EXPECT_TRUE(version.startsWith("Ver. ")) << version.toStdString();
+  EXPECT_EQ(version, QStringLiteral("Ver. ") + QStringLiteral(TAVRIN_VERSION));
 }
 
 TEST_F(MainWindowTest, EraseBackgroundSwitchAndPlacementAtExit) {
