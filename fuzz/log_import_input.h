@@ -12,6 +12,7 @@
 #include "analyzer/store/row_binding.h"
 #include "common/cp932.h"
 #include "logformats/line_reader.h"
+#include "logformats/text_encoding.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -79,7 +80,8 @@ void readAll(const QByteArray& bytes, logformats::LogKind kind, const store::Url
     line = store::trimBlanks(line);
     if (line.empty()) continue;
     if (decoder.decode(line, item, reason) != store::LineDecoder::Take) continue;
-    store::bindRow(appender, item, cp932::isAscii(line), when);
+    const bool ascii = cp932::isAscii(line);
+    store::bindRow(appender, item, ascii, !ascii && decoder.mayBeUtf8() && logformats::isValidUtf8(line), when);
   }
 }
 
