@@ -10,6 +10,7 @@
 #include "analyzer/browse/log_grid_model.h"
 #include "analyzer/browse/view_controller_gui.h"
 #include "analyzer/browse/view_span.h"
+#include "analyzer/browse/windowed_grid_gui.h"
 #include "analyzer/ui/main_window_host.h"
 #include "analyzer/store/log_store.h"
 #include "analyzer/store/session.h"
@@ -141,9 +142,9 @@ int main(int argc, char** argv) {
 
   QElapsedTimer j;
   j.start();
-  f->grid()->scrollToBottom();
+  f->rows()->scrollToEnd();
   f->grid()->viewport()->repaint();
-  const QString lastRow = f->model()->cellText(f->model()->rowCount() - 1, 2);
+  const QString lastRow = f->model()->cellText(int(f->model()->totalRows() - 1), 2);
   const double jumpMs = j.nsecsElapsed() / 1e6;
 
   const long rss1 = rssBytes();

@@ -7,6 +7,7 @@
 #include "analyzer/browse/url_history.h"
 #include "analyzer/browse/table_reads.h"
 #include "analyzer/browse/view_query.h"
+#include "analyzer/browse/windowed_grid_gui.h"
 #include "analyzer/output/hard_copy.h"
 #include "analyzer/ui/busy_pointer.h"
 #include "analyzer/ui/grid_look.h"
@@ -34,7 +35,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -113,12 +113,13 @@ frmDataGrid::frmDataGrid(MainWindowHost& host, BrowseState& state, QWidget* pare
   grdDataGrid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   grdDataGrid->horizontalHeader()->setSortIndicatorShown(false);
   grdDataGrid->horizontalHeader()->setDefaultSectionSize(120);
+  rows_ = new WindowedGrid(grdDataGrid, model_, this);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(new ui::PanelStrip(OptPic, this));
-  layout->addWidget(grdDataGrid, 1);
+  layout->addWidget(rows_, 1);
 
   // Load: the selectors and the history.
   cmbTarget0->addItems(TargetUrlChoices());
@@ -448,8 +449,7 @@ bool frmDataGrid::handleKey(int key) {
   if (!grdDataGrid->hasFocus()) return false;
   const auto rows = GridKeyScroll(key, rowsInView());
   if (!rows) return false;
-  QScrollBar* bar = grdDataGrid->verticalScrollBar();
-  bar->setValue(bar->value() + *rows);
+  rows_->scrollBy(*rows);
   return true;  // swallowed: the current cell stays where it is
 }
 

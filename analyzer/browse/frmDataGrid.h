@@ -16,6 +16,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTableView;
+class WindowedGrid;
 namespace db { class Database; }
 namespace sys { class BackgroundTask; }
 
@@ -58,6 +59,8 @@ class frmDataGrid : public QWidget {
 
   QTableView* grid() const { return grdDataGrid; }
   LogGridModel* model() const { return model_; }
+  // The grid with its scroll bar over all rows: scrolling by absolute row numbers.
+  WindowedGrid* rows() const { return rows_; }
   int rowsInView() const;
 
   // Controls, named as the window's users know them.
@@ -103,6 +106,7 @@ class frmDataGrid : public QWidget {
   std::unique_ptr<db::Database> db_;
   LogGridModel* model_ = nullptr;
   QTableView* grdDataGrid = nullptr;
+  WindowedGrid* rows_ = nullptr;
   QWidget* OptPic = nullptr;
 
   int kind_ = ViewNone;

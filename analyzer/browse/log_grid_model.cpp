@@ -29,6 +29,8 @@ void LogGridModel::setRecordSet(std::unique_ptr<db::RecordSet> rs) {
   columns_ = rs_ ? rs_->fieldCount() : 0;
   rows_ = rs_ ? rs_->recordCount() : 0;
   known_ = rows_;
+  window_.setTotal(0);
+  window_.setTotal(rows_);  // a new result starts at its top
   endResetModel();
   if (!rs_) return;
   if (rs_->isComplete())
@@ -88,12 +90,19 @@ void LogGridModel::publishRows() {
   // The view learns of new rows when their number has doubled, and once at the end:
   // each insertion costs the view time in proportion to the rows it holds, so this keeps
   // the whole count linear while the rows already shown stay usable.
-  if (isComplete() || known_ >= 2 * rows_ || rows_ < kFirstRows) {
-    const qint64 shownBefore = std::min<qint64>(rows_, INT_MAX);
-    const qint64 shownNow = std::min<qint64>(known_, INT_MAX);
+  if (window_.size() >= window_.capacity()) {
+    // The window is full: more rows only lengthen the result, the view's rows stay.
+    rows_ = known_;
+    window_.setTotal(rows_);
+  } else if (isComplete() || known_ >= 2 * rows_ || rows_ < kFirstRows) {
+    const qint64 shownBefore = window_.size();
+    window_.setTotal(known_);
+    const qint64 shownNow = window_.size();
     if (shownNow > shownBefore) {
+      window_.setTotal(rows_);
       beginInsertRows(QModelIndex(), int(shownBefore), int(shownNow - 1));
       rows_ = known_;
+      window_.setTotal(rows_);
       endInsertRows();
     } else {
       rows_ = known_;
@@ -156,14 +165,43 @@ QVariant LogGridModel::cellValue(int r, int column) const {
 }
 
 int LogGridModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : int(std::min<qint64>(rows_, INT_MAX));
+  return parent.isValid() ? 0 : int(window_.size());
+}
+
+void LogGridModel::setWindowCapacity(qint64 rows) {
+  beginResetModel();
+  window_.setCapacity(rows);
+  window_.setTotal(0);
+  window_.setTotal(rows_);
+  endResetModel();
+}
+
+bool LogGridModel::moveWindow(qint64 first) {
+  first = window_.clampFirst(first);
+  if (first == window_.first()) return false;
+  // A layout change rather than a reset: the view keeps its per-row state, and the
+  // current row and the selection follow their absolute rows while they stay in view.
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  const qint64 before = window_.first();
+  window_.moveTo(first);
+  const QModelIndexList from = persistentIndexList();
+  QModelIndexList to;
+  to.reserve(from.size());
+  for (const QModelIndex& i : from) {
+    const qint64 local = window_.toLocal(before + i.row());
+    to << (local < 0 ? QModelIndex() : index(int(local), i.column()));
+  }
+  changePersistentIndexList(from, to);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+  emit windowMoved(window_.first());
+  return true;
 }
 
 int LogGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_; }
 
 QVariant LogGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
-  if (role == Qt::DisplayRole) return cellText(index.row(), index.column());
+  if (role == Qt::DisplayRole) return cellText(int(window_.toAbsolute(index.row())), index.column());
   if (role == Qt::TextAlignmentRole && rs_) {
     const auto t = rs_->fieldType(index.column());
     if (t == db::FieldType::Long || t == db::FieldType::Double)

@@ -4,6 +4,7 @@
 // paints it, and takes the row keys of a large result in time-boxed chunks, so the first
 // rows show at once and the count follows.
 
+#include "analyzer/browse/row_window.h"
 #include "platform/db/engine.h"
 
 #include <QAbstractTableModel>
@@ -29,6 +30,16 @@ class LogGridModel : public QAbstractTableModel {
   void completeNow();
   // Rows known so far (all of them once complete); the view may show fewer meanwhile.
   qint64 knownRows() const { return known_; }
+  // Rows the model holds in absolute numbers; rowCount() is the part of them in the window.
+  qint64 totalRows() const { return rows_; }
+
+  // The rows the view is told of at most (tests make it small).
+  void setWindowCapacity(qint64 rows);
+  const RowWindow& window() const { return window_; }
+  // Starts the window at absolute row `first` (clamped). The view keeps its rows' count;
+  // indexes it holds follow their absolute rows, and those that leave the window drop.
+  // True when the window moved.
+  bool moveWindow(qint64 first);
 
   QString fieldName(int column) const;
   // Header captions in place of the field names (a tally's weekday buckets); cleared by
@@ -48,6 +59,7 @@ class LogGridModel : public QAbstractTableModel {
 
  signals:
   void rowsKnown(qint64 rows);       // more keys were collected
+  void windowMoved(qint64 first);    // the view's rows are other absolute rows now
   void loadingFinished(qint64 rows);  // the count is final
   void loadingFailed(const QString& text);
 
@@ -57,9 +69,10 @@ class LogGridModel : public QAbstractTableModel {
   const QStringList* row(int r) const;
 
   std::unique_ptr<db::RecordSet> rs_;
-  qint64 rows_ = 0;   // rows the view has been told of
+  qint64 rows_ = 0;   // rows the model holds; the view is told of the window's part
   qint64 known_ = 0;  // keys collected
   int columns_ = 0;
+  RowWindow window_;
   QStringList captions_;
   QTimer timer_;
   int budgetMs_ = 40;

@@ -4,6 +4,7 @@
 #include "analyzer/browse/log_grid_model.h"
 #include "analyzer/browse/url_history.h"
 #include "analyzer/browse/view_query.h"
+#include "analyzer/browse/windowed_grid_gui.h"
 #include "analyzer/output/hard_copy.h"
 #include "analyzer/reports/tally_query.h"
 #include "analyzer/reports/tally_texts.h"
@@ -90,6 +91,8 @@ TallyFrame::TallyFrame(TallyReport report, MainWindowHost& host, BrowseState& st
   model_ = new LogGridModel(this);
   DBGrid1->setModel(model_);
   ui::setUpReadOnlyGrid(*DBGrid1);
+  // A URL tally may run to millions of rows: the grid holds a window of them.
+  auto* rows = new WindowedGrid(DBGrid1, model_, this);
 
   // A cross tab may run to thousands of columns: its row headings stay in view.
   if (report != TallyReport::Url) frozen_ = new ui::FrozenColumns(DBGrid1, 2);
@@ -98,7 +101,7 @@ TallyFrame::TallyFrame(TallyReport report, MainWindowHost& host, BrowseState& st
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(Picture1);
-  layout->addWidget(DBGrid1, 1);
+  layout->addWidget(rows, 1);
 
   connect(cmbTarget0, &QComboBox::activated, this, &TallyFrame::targetChosen);
   connect(cmbTarget1, &QComboBox::activated, this, [this] { defaultArmed_ = true; });
@@ -265,6 +268,10 @@ void TallyFrame::output() {
   t.csvDir = &host_.session().prefs.csvPath;
   t.stopRequest = &state_.stopRequest;
   t.beforeCsv = [this] { model_->completeNow(); };
+  // Every row of the result, not only those the grid holds at the moment.
+  t.csvRows = [this](const QList<int>& columns) {
+    return model_->recordSet() ? model_->recordSet()->textRows(columns) : nullptr;
+  };
   RunOutputCommand(t);
 }
 

@@ -119,4 +119,47 @@ TEST(LogGridModel, AWideCrossTabShowsEveryCellWhereItBelongs) {
   }
   EXPECT_EQ(model.cellText(1, 2), QString());
   EXPECT_EQ(model.cellText(0, model.columnCount()), QString());
+// Above its window the model tells the view of the window's rows only, while the keys go
+// on arriving; the view's rows, the indexes it holds and cellText() agree after a move.
+TEST(LogGridModel, ALongResultShowsAWindowOfItsRows) {
+  TestEnv env;
+  const QString path = env.path(QStringLiteral("log.mdb"));
+  const int total = 30000;
+  makeRows(path, total);
+  auto database = db::Database::open(path, db::OpenMode::ReadOnlyShared);
+
+  LogGridModel model;
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  model.setWindowCapacity(1000);
+  model.setChunkBudget(1);
+  model.setRecordSet(database->openRecordSet(QStringLiteral("SELECT * FROM WWW ORDER BY 接続日時 DESC"),
+                                             db::RecordSetKind::Dynaset));
+  waitUntilComplete(model);
+  ASSERT_TRUE(model.isComplete());
+  EXPECT_EQ(model.rowCount(), 1000);
+  EXPECT_EQ(model.totalRows(), total);
+  EXPECT_EQ(model.knownRows(), total);
+  EXPECT_EQ(model.cellText(total - 1, store::ColUrl), QStringLiteral("/p0.htm"));  // absolute
+
+  const QPersistentModelIndex kept = model.index(700, store::ColUrl);   // absolute row 700
+  const QPersistentModelIndex leaves = model.index(10, store::ColUrl);  // absolute row 10
+  QSignalSpy moved(&model, &LogGridModel::windowMoved);
+  EXPECT_TRUE(model.moveWindow(500));
+  EXPECT_FALSE(model.moveWindow(500));
+  EXPECT_EQ(moved.size(), 1);
+  EXPECT_EQ(model.rowCount(), 1000);
+  EXPECT_EQ(kept.row(), 200);
+  EXPECT_FALSE(leaves.isValid());
+  EXPECT_EQ(model.index(0, store::ColUrl).data().toString(), model.cellText(500, store::ColUrl));
+  EXPECT_EQ(model.index(0, store::ColUrl).data().toString(), QStringLiteral("/p29499.htm"));
+
+  // Past the end the window stops at the last rows; a new result starts at its top.
+  model.moveWindow(total);
+  EXPECT_EQ(model.window().first(), total - 1000);
+  EXPECT_EQ(model.index(999, store::ColUrl).data().toString(), QStringLiteral("/p0.htm"));
+  model.setRecordSet(database->openRecordSet(QStringLiteral("SELECT * FROM WWW ORDER BY 接続日時"),
+                                             db::RecordSetKind::Dynaset));
+  waitUntilComplete(model);
+  EXPECT_EQ(model.window().first(), 0);
+  EXPECT_EQ(model.index(0, store::ColUrl).data().toString(), QStringLiteral("/p0.htm"));
 }
