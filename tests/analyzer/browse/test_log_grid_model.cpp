@@ -119,6 +119,8 @@ TEST(LogGridModel, AWideCrossTabShowsEveryCellWhereItBelongs) {
   }
   EXPECT_EQ(model.cellText(1, 2), QString());
   EXPECT_EQ(model.cellText(0, model.columnCount()), QString());
+}
+
 // Above its window the model tells the view of the window's rows only, while the keys go
 // on arriving; the view's rows, the indexes it holds and cellText() agree after a move.
 TEST(LogGridModel, ALongResultShowsAWindowOfItsRows) {
