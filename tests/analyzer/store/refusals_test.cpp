@@ -147,6 +147,8 @@ TEST(Refusals, ALogWhoseNameIsNotUtf8IsReportedAsNotFound) {
   ASSERT_EQ(env.prompter().asked().size(), 2);
   for (const auto& asked : env.prompter().asked())
     EXPECT_TRUE(asked.text.startsWith(s.cmdFiles.first())) << asked.text.toStdString();
+  EXPECT_TRUE(env.prompter().asked().last().text.endsWith(QStringLiteral("ファイルが見つかりません。")))
+      << env.prompter().asked().last().text.toStdString();
   EXPECT_EQ(s.recordCount, 0);
   ::unlink(raw.constData());  // a name the temporary folder's clean-up cannot reach
 }
