@@ -57,12 +57,13 @@ complete_conv() { cmp -s ref.ncsa "$1"; }
 
 failed=0
 # trial NAME OLDER OUT COMPLETE SECONDS COMMAND...: kills the command until `kills` kills
-# struck it while it ran, each at a random moment of its usual run time.
+# struck it while it ran, each at a random moment of its usual run time (shortened
+# whenever a run ends before its kill).
 trial() {
-  local name=$1 older=$2 out=$3 complete=$4 seconds=$5
+  local name=$1 older=$2 out=$3 complete=$4 seconds=$5 full=$5
   shift 5
   local struck=0 survived=0 tries=0 kept_old=0 new=0 bad=0 status fine
-  while [ "$struck" -lt "$kills" ] && [ "$tries" -lt $((kills * 4)) ]; do
+  while [ "$struck" -lt "$kills" ] && [ "$tries" -lt $((kills * 8)) ]; do
     tries=$((tries + 1))
     cp "$older" "$out"
     "$@" >/dev/null 2>&1 &
@@ -84,6 +85,9 @@ trial() {
     if [ "$status" -eq 137 ]; then
       struck=$((struck + 1))
       survived=$((survived + fine))
+    else
+      # The run ended before the kill: runs are quicker than the first one was.
+      seconds=$(awk -v d="$seconds" 'BEGIN { printf "%.3f", d * 0.8 }')
     fi
   done
   # A run to the end beside what the killed runs left behind.
@@ -93,8 +97,8 @@ trial() {
     bad=$((bad + 1))
   fi
   [ "$struck" -ge "$kills" ] || { echo "kill_test: $name: only $struck kills struck a running program" >&2; bad=$((bad + 1)); }
-  printf '%-22s %2d of %2d kills survived (%d left the older file, %d the complete new one; %d runs; %.2f s a run)\n' \
-    "$name" "$survived" "$struck" "$kept_old" "$new" "$tries" "$seconds"
+  printf '%-22s %2d of %2d kills survived (%d left the older file, %d the complete new one; %d runs; a whole run %.2f s)\n' \
+    "$name" "$survived" "$struck" "$kept_old" "$new" "$tries" "$full"
   [ "$bad" -eq 0 ] || failed=1
 }
 
