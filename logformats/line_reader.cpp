@@ -142,7 +142,6 @@ LineReader::Status LineReader::next(std::string_view& line) {
           break;
         }
       }
-      ++lineNo_;
       nlValid_ = false;
       line = std::string_view();
       return TooLong;

@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModel>
 #include <QFile>
+#include <QSaveFile>
 
 namespace {
 
@@ -38,8 +39,10 @@ GridCsvResult WriteGridCsv(const QAbstractItemModel& model, const QList<int>& co
   }
   {
     BusyScope wait(hooks.busy);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Written beside its name and moved there only when done, so a failed write leaves an
+    // older file of that name as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
       result.error = path + QStringLiteral(" を作成できません。(") + file.errorString() + u')';
       return result;
     }
@@ -64,7 +67,11 @@ GridCsvResult WriteGridCsv(const QAbstractItemModel& model, const QList<int>& co
       result.error = writer.errorString();
       return result;
     }
-    file.close();
+    // A stop keeps the lines written until then, as a finished file does.
+    if (!file.commit()) {
+      result.error = QStringLiteral("CSVを書き込めません。(") + file.errorString() + u')';
+      return result;
+    }
     result.end = end == CsvEnd::Stopped ? GridCsvEnd::Stopped : GridCsvEnd::Written;
   }
   if (ShowMsg(QStringLiteral("出力完了"), path + QStringLiteral(" へ書出しました。\r\nファイルを開きますか？"), 24) ==

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QSaveFile>
 #include <charconv>
 #include <cmath>
 #include <set>
@@ -104,12 +105,13 @@ QByteArray WeekdayHourCsvBytes(const WeekdayHourTally& t, bool heading, bool cod
 
 QString WriteWeekdayHourCsv(const QString& path, const WeekdayHourTally& t, bool heading) {
   const QByteArray bytes = WeekdayHourCsvBytes(t, heading, true);
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+  // Moved into place only when complete: a failed write keeps an older file as it was.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly))
     return path + QStringLiteral(" を作成できません。(") + file.errorString() + u')';
-  if (file.write(bytes) != bytes.size() || !file.flush())
+  // flush() first: commit() alone would not notice buffered bytes that failed.
+  if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
     return path + QStringLiteral(" に書き込めません。(") + file.errorString() + u')';
-  file.close();
   return QString();
 }
 

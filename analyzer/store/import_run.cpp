@@ -7,6 +7,7 @@
 #include "analyzer/store/row_binding.h"
 #include "common/file_checks.h"
 #include "common/run_errors.h"
+#include "common/show_msg.h"
 #include "common/text_utils.h"
 
 #include <QDir>
@@ -286,6 +287,26 @@ OpenOutcome LogOpenRun(Session& session, ImportObserver& observer) {
   session.recordCount = 0;
   const RunResult run = GetLogText(session, session.cmdFiles, observer);
   if (OpenEndedByRun(session, run, out)) return out;
+  // The count shown is what the work database holds: a write that failed and was passed
+  // over (a full disk answered 無視) loses rows that were counted as read.
+  try {
+    auto database = db::Database::open(session.workDbPath(), db::OpenMode::ReadOnlyShared);
+    const qint64 stored = CountLogRows(*database);
+    database->close();
+    if (stored < session.recordCount) {
+      ShowMsg(QStringLiteral("ﾃﾞｰﾀ不完全"),
+              QStringLiteral("書込みに失敗したため、読み込んだ%1件のうち%2件だけが保存されています。")
+                  .arg(FormatCount(session.recordCount), FormatCount(stored)),
+              40);
+      session.recordCount = stored;
+    }
+  } catch (...) {
+    const StepError error = store::describeCurrentException();
+    out.kind = OpenOutcome::Failed;
+    out.description = error.text();
+    out.errorCode = error.code;
+    return out;
+  }
   session.curDbPath = session.workDbPath();
   session.saveDbPath = DefaultSaveDbPath(session, session.cmdFiles.first(), QStringLiteral(".log"));
   out.sizeBytes = QFileInfo(session.curDbPath).size();

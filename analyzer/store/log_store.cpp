@@ -5,6 +5,7 @@
 #include "common/run_errors.h"
 
 #include <QFile>
+#include <QSet>
 
 namespace store {
 
@@ -99,6 +100,14 @@ void IndexLogDb(Session& session, const QString& path) {
   AddLogIndexes(*database);
   ReadDataPeriod(session, *database);
   database->close();
+}
+
+QString MissingLogColumn(const db::Database& database) {
+  QSet<QString> have;
+  for (const db::FieldDef& f : database.fields(store::kTable)) have.insert(f.name.toUpper());
+  for (const db::FieldDef& f : store::wwwFields())
+    if (!have.contains(f.name.toUpper())) return f.name;
+  return QString();
 }
 
 int chkMdbType(const QString& path) {

@@ -22,6 +22,10 @@ inline const QString kTable = QStringLiteral("WWW");
 
 }  // namespace store
 
+// The first column of the analyzer's table WWW that the database's WWW lacks; empty when
+// it has them all. A table of that name with other columns is not ours.
+QString MissingLogColumn(const db::Database& database);
+
 // Replaces the file at `path` with a new database holding an empty WWW.
 void MakeLogDb(const QString& path);
 // Adds the three indexes and sets session.periodFirst / periodLast.

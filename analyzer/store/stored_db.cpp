@@ -39,8 +39,24 @@ void copyDatabaseFile(const QString& from, const QString& to) {
       throw StepError{to + QStringLiteral(": 書き込めません（") + why + QStringLiteral("）。"), run_error::WriteFailed};
     }
   }
-  if (!out.commit())
-    throw StepError{to + QStringLiteral(": 書き込めません（") + out.errorString() + QStringLiteral("）。"), run_error::WriteFailed};
+  // Bytes still buffered are written here: commit() alone would not notice that they failed.
+  if (!out.flush() || !out.commit()) {
+    const QString why = out.errorString();
+    out.cancelWriting();
+    throw StepError{to + QStringLiteral(": 書き込めません（") + why + QStringLiteral("）。"), run_error::WriteFailed};
+  }
+}
+
+// A stored WWW must have every column the analyzer reads; one of other columns is refused
+// with the first it lacks, as a query on it would fail (SQLite's plain error, 1).
+void checkLogColumns(const QString& path) {
+  auto database = db::Database::open(path, db::OpenMode::ReadOnlyShared);
+  const QString missing = MissingLogColumn(*database);
+  database->close();
+  if (!missing.isEmpty())
+    throw StepError{path + QStringLiteral(": ﾃｰﾌﾞﾙ WWW に列「") + missing +
+                        QStringLiteral("」がありません。Tavrin用のmdbﾌｧｲﾙではありません。"),
+                    ErrorCode::engine(1)};
 }
 
 qint64 fileSize(const QString& path) {
@@ -90,6 +106,7 @@ void mergeDatabases(store::GuardedRun& run, Session& session, const QString& dbP
     run.showFile(path, i, n);
 
     const bool merged = run.guard([&] {
+      checkLogColumns(path);
       if (accepted == 1) {
         copyDatabaseFile(path, dbPath);
         work = db::Database::open(dbPath, db::OpenMode::ReadWrite);
@@ -152,6 +169,7 @@ OpenOutcome MdbOpenRun(Session& session, ImportObserver& observer) {
         out.kind = OpenOutcome::Stopped;
         return out;
       }
+      checkLogColumns(path);
       session.curDbPath = session.saveDbPath = path;
       out.sizeBytes = fileSize(path);
       session.dataState = 2;

@@ -4,15 +4,14 @@
 #include "convlog/options.h"
 #include "convlog/output_name.h"
 #include "tests/convlog/convlog_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
-#include <sys/resource.h>
-
-#include <csignal>
 
 using namespace convlog_test;
 
@@ -187,19 +186,18 @@ TEST(ConvlogRun, AWriteFailureKeepsTheOldOutputAndLeavesNoPartialFile) {
   for (int i = 0; i < 20000; ++i) big += kGood;  // about 2 MiB of output: flushed before the end
   const QString in = env.writeFile("IN051210.log", big);
   env.writeFile("IN051210.log.ncsa", "old contents\n");
-  // A file size limit stands in for a full disk: writes past it fail.
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 100000;
-  setrlimit(RLIMIT_FSIZE, &small);
-  const Result r = runConvlog({"-ii", "-t", "ncsa", s(in)});
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("IN051210.log.ncsa: cannot be written"), std::string::npos) << r.err;
-  EXPECT_EQ(readText(env.path("IN051210.log.ncsa")), "old contents\n");
+  const QByteArray before = fullDisk::checksum(env.path("IN051210.log.ncsa"));
+  // The program itself, with a file size limit standing in for a full disk.
+  QProcess p;
+  p.setChildProcessModifier(fullDisk::limitTo(100000));
+  p.start(QStringLiteral(TAVRIN_BINARY_DIR "/convlog"), {"-ii", "-t", "ncsa", in});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const std::string err = p.readAllStandardError().toStdString();
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 1);
+  EXPECT_NE(err.find("IN051210.log.ncsa: cannot be written"), std::string::npos) << err;
+  EXPECT_EQ(p.readAllStandardOutput(), QByteArray());  // no "lines written" for it
+  EXPECT_EQ(fullDisk::checksum(env.path("IN051210.log.ncsa")), before);
   EXPECT_EQ(QDir(env.dir()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 

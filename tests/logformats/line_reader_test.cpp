@@ -52,6 +52,13 @@ TEST(LineReader, SkipsALineLongerThanTheLimitAndGoesOn) {
   const auto lines = readAll(env.writeFile("long.log", text), 40, &tooLong);
   EXPECT_EQ(lines, (std::vector<std::string>{"short", "<long>", "next", "<long>"}));
   EXPECT_EQ(tooLong, 2);
+  // A skipped line counts as one line: the numbers after it stay right.
+  logformats::LineReader r;
+  ASSERT_TRUE(r.open(env.path("long.log"), 40));
+  std::string_view line;
+  std::vector<std::int64_t> numbers;
+  while (r.next(line) != logformats::LineReader::End) numbers.push_back(r.lineNumber());
+  EXPECT_EQ(numbers, (std::vector<std::int64_t>{1, 2, 3, 4}));
 }
 
 TEST(LineReader, ReportsMissingFilesAndFolders) {

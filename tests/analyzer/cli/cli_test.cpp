@@ -1,16 +1,25 @@
 #include "analyzer/reports/weekday_hour.h"
 #include "common/text_utils.h"
 #include "common/cp932.h"
+#include "platform/db/engine.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/refusal_fixtures.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
 #include <algorithm>
 #include <map>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,13 +33,42 @@ struct CliRun {
   QByteArray out, err;
 };
 
-CliRun cli(const QStringList& args, const QString& outputFile = QString()) {
+// `limit` > 0 runs the program with that file-size limit: a full disk.
+CliRun cli(const QStringList& args, const QString& outputFile = QString(), qint64 limit = 0) {
   QProcess p;
   if (!outputFile.isEmpty()) p.setStandardOutputFile(outputFile);
+  if (limit > 0) p.setChildProcessModifier(fullDisk::limitTo(limit));
   p.start(QStringLiteral(TAVRIN_BINARY_DIR "/tavrin-cli"), args);
   p.waitForFinished(60000);
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
           p.readAllStandardError()};
+}
+
+// Runs tavrin-cli with arguments given as raw bytes (names that are not UTF-8).
+CliRun rawCli(const std::vector<QByteArray>& args) {
+  int err[2];
+  if (pipe(err) != 0) return {};
+  const QByteArray program = TAVRIN_BINARY_DIR "/tavrin-cli";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(err[1], 2);
+    const int null = ::open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    std::vector<char*> argv{const_cast<char*>(program.constData())};
+    for (const QByteArray& a : args) argv.push_back(const_cast<char*>(a.constData()));
+    argv.push_back(nullptr);
+    execv(program.constData(), argv.data());
+    _exit(127);
+  }
+  ::close(err[1]);
+  CliRun r;
+  char block[4096];
+  for (ssize_t n; (n = ::read(err[0], block, sizeof block)) > 0;) r.err.append(block, n);
+  ::close(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
 }
 
 TEST(TavrinCli, ImportSkipsWhatItCannotReadAndSaysWhere) {
@@ -200,6 +238,9 @@ TEST(TavrinCli, FailuresAndUsageErrors) {
   TestEnv env;
   const QString text = env.writeFile("x.mdb", "not a database");
   const QString log = env.writeFile("n.log", "hello\nworld\n");
+  const QString notOurs = env.path("other.mdb"), otherColumns = env.path("columns.mdb");
+  db::Database::create(notOurs)->execute(QStringLiteral("CREATE TABLE customers(id INTEGER)"));
+  db::Database::create(otherColumns)->execute(QStringLiteral("CREATE TABLE WWW(a, b, c)"));
   struct Case {
     QStringList args;
     int exit;
@@ -211,6 +252,8 @@ TEST(TavrinCli, FailuresAndUsageErrors) {
       {{"import", "-o", env.path("o.mdb"), "--filter-mode", "9", log}, 2, "--filter-mode"},
       {{"import", "-o", env.path("no/dir/o.mdb"), log}, 1, "folder"},
       {{"merge", "-o", env.path("m.mdb"), text}, 1, "x.mdb"},
+      {{"merge", "-o", env.path("m.mdb"), notOurs}, 1, "上記ﾌｧｲﾙはTavrin用のmdbﾌｧｲﾙではありません。"},
+      {{"merge", "-o", env.path("m.mdb"), otherColumns}, 1, "ﾃｰﾌﾞﾙ WWW に列"},
       {{"query", text, "SELECT * FROM WWW"}, 1, "x.mdb"},
       {{"query", env.path("missing.mdb"), "SELECT 1"}, 1, "missing.mdb"},
       {{"query", text}, 2, "usage"},
@@ -240,6 +283,124 @@ TEST(TavrinCli, AQueryTheEngineCannotRunFailsCleanly) {
     EXPECT_TRUE(r.err.contains("a.mdb")) << r.err.toStdString();
   }
   EXPECT_TRUE(cli({"query", db, "SELECT COUNT(*) AS n FROM WWW"}).out.endsWith("n\r\n2\r\n"));
+}
+
+// A full disk while writing the output: exit status 1 and the reason on standard error,
+// no summary line, an older output of the same name kept byte for byte, nothing left
+// beside it. The limits fall before the first page, in the rows and in the indexes.
+TEST(TavrinCli, ImportMergeAndQueryOnAFullDiskFailAndKeepTheOlderOutput) {
+  TestEnv env;
+  QByteArray log;
+  for (int i = 0; i < 4000; ++i)
+    log += logLine(QByteArray("10.0.").append(QByteArray::number(i / 200)).append('.').append(QByteArray::number(i % 200)),
+                   "3/20/01", QByteArray("/page").append(QByteArray::number(i)).append(".htm"));
+  const QString logFile = env.writeFile("ex010320.log", log);
+  const QString a = env.path("a.mdb"), b = env.path("b.mdb");
+  ASSERT_EQ(cli({"import", "-o", a, logFile}).exit, 0);
+  ASSERT_EQ(cli({"import", "-o", b, logFile}).exit, 0);
+  const qint64 full = QFileInfo(a).size();
+  const QString out = env.writeFile("out.mdb", "an older database");
+  const QByteArray before = fullDisk::checksum(out);
+
+  for (const qint64 limit : {qint64(2048), full / 2, full - 4096}) {
+    for (const QStringList& args : {QStringList{"import", "-o", out, logFile}, QStringList{"merge", "-o", out, a, b}}) {
+      SCOPED_TRACE((args.first() + QStringLiteral(" at %1 bytes").arg(limit)).toStdString());
+      const CliRun r = cli(args, QString(), limit);
+      EXPECT_EQ(r.exit, 1);
+      EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+      EXPECT_TRUE(r.err.contains("out.mdb")) << r.err.toStdString();
+      EXPECT_EQ(fullDisk::checksum(out), before);
+      EXPECT_EQ(QDir(env.dir()).entryList({"out*"}, QDir::Files | QDir::Hidden), QStringList{"out.mdb"});
+    }
+  }
+  // The query's CSV into a file on a full disk.
+  const CliRun q = cli({"query", a, "SELECT * FROM WWW"}, env.path("q.csv"), 4096);
+  EXPECT_EQ(q.exit, 1);
+  EXPECT_TRUE(q.err.contains("the result was not written completely")) << q.err.toStdString();
+}
+
+// Refusals: each ends in a message on standard error, and the rest of the work is done.
+TEST(TavrinCli, BinaryAndEmptyFilesAreSkippedAndReported) {
+  TestEnv env;
+  const QString binary = env.writeFile("bin.log", QByteArray("\x7f" "ELF\x02\x01\x00\n\x00\x00\x01\n\xff", 13));
+  const QString empty = env.writeFile("empty.log", "");
+  // The readable one in a folder whose name holds quotes, blanks and a line break.
+  const QString good = env.writeFile("it's \"a\" \nfolder/a.log",
+                                     logLine("1.1.1.1", "3/20/01", "/a") + logLine("1.1.1.2", "3/20/01", "/b"));
+  const CliRun r = cli({"import", "-o", env.path("it's \"a\" \nfolder/out.mdb"), binary, empty, good});
+  EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains(" 2 rows")) << r.out.toStdString();
+  const QString err = QString::fromUtf8(r.err);
+  EXPECT_TRUE(err.contains(binary + QStringLiteral(" 上記ﾌｧｲﾙはIISのﾛｸﾞﾌｧｲﾙではありません。"))) << err.toStdString();
+  EXPECT_TRUE(err.contains(empty + QStringLiteral(": 空のファイルです"))) << err.toStdString();
+  // Nothing but a binary file: nothing is written, and the run says so.
+  const CliRun none = cli({"import", "-o", env.path("none.mdb"), binary});
+  EXPECT_EQ(none.exit, 1);
+  EXPECT_TRUE(none.err.contains("no log file could be read")) << none.err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(env.path("none.mdb")));
+}
+
+TEST(TavrinCli, ALineOf100MBIsSkippedAndReported) {
+  TestEnv env;
+  const QString log = env.path("ex010320.log");
+  {
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(logLine("1.1.1.1", "3/20/01", "/a") + logLine("1.1.1.2", "3/20/01", "/b"));
+    const QByteArray block(1 << 20, 'x');
+    for (int i = 0; i < 100; ++i) f.write(block);
+    f.write("\r\n" + logLine("1.1.1.3", "3/20/01", "/c"));
+  }
+  const CliRun r = cli({"import", "-o", env.path("out.mdb"), log});
+  EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.startsWith("imported 1 files, 3 rows")) << r.out.toStdString();
+  EXPECT_TRUE(QString::fromUtf8(r.err).contains(log + QStringLiteral(" 3行目: 行が長すぎます"))) << r.err.toStdString();
+}
+
+TEST(TavrinCli, ALockedDatabaseIsReportedAsInUse) {
+  TestEnv env;
+  const QString a = env.path("a.mdb"), b = env.path("b.mdb");
+  const QString log = env.writeFile("a.log", logLine("1.1.1.1", "3/20/01", "/a") + logLine("1.1.1.2", "3/20/01", "/b"));
+  ASSERT_EQ(cli({"import", "-o", a, log}).exit, 0);
+  ASSERT_EQ(cli({"import", "-o", b, log}).exit, 0);
+  refusal::LockedByAnotherProcess lock(b);
+  ASSERT_TRUE(lock.holding());
+  const CliRun q = cli({"query", b, "SELECT Count(*) FROM WWW"});
+  EXPECT_EQ(q.exit, 1);
+  EXPECT_TRUE(QString::fromUtf8(q.err).contains(QStringLiteral("ほかの処理が使用中です。"))) << q.err.toStdString();
+  const CliRun m = cli({"merge", "-o", env.path("m.mdb"), a, b});
+  EXPECT_EQ(m.exit, 0) << m.err.toStdString();
+  EXPECT_TRUE(m.out.startsWith("merged 1 files, 2 rows")) << m.out.toStdString();
+  EXPECT_TRUE(QString::fromUtf8(m.err).contains(QStringLiteral("ほかの処理が使用中です。"))) << m.err.toStdString();
+}
+
+TEST(TavrinCli, ANameThatIsNotUtf8IsReportedAsUnreadable) {
+  TestEnv env;
+  const QByteArray name = QFile::encodeName(env.dir()) + "ex\xff\xfe.log";
+  {
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const QByteArray bytes = logLine("1.1.1.1", "3/20/01", "/a") + logLine("1.1.1.2", "3/20/01", "/b");
+    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+    ::close(fd);
+  }
+  const CliRun r = rawCli({"import", "-o", QFile::encodeName(env.path("out.mdb")), name});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_TRUE(r.err.contains("no log file could be read")) << r.err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(env.path("out.mdb")));
+  ::unlink(name.constData());  // a name the temporary folder's clean-up cannot reach
+}
+
+TEST(TavrinCli, AnOutputFolderWithoutRightsIsReported) {
+  TestEnv env;
+  refusal::FolderWithoutRights folder(env.dir());
+  if (folder.path().isEmpty()) GTEST_SKIP() << "no folder refuses new files here, not even /sys/";
+  const QString out = folder.path() + QStringLiteral("out.mdb");
+  const CliRun r = cli({"import", "-o", out, env.writeFile("a.log", logLine("1.1.1.1", "3/20/01", "/a") +
+                                                                        logLine("1.1.1.2", "3/20/01", "/b"))});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_TRUE(r.err.contains("import failed")) << r.err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(out));
 }
 
 }  // namespace

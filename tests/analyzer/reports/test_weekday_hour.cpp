@@ -3,8 +3,10 @@
 #include "analyzer/store/log_store.h"
 #include "common/cp932.h"
 #include "tests/analyzer/browse/www_fixture.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_env.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -153,4 +155,20 @@ TEST(WeekdayHour, OneQueryEqualsTheRowByRowRule) {
                                         QStringLiteral(" and Weekday(接続日時) = %1 group by DateValue(接続日時)").arg(j));
     EXPECT_EQ(t.days[std::size_t(j - 1)], days->recordCount()) << j;
   }
+}
+
+// A full disk (a file-size limit in a child process): the failure is returned and an
+// older file of the same name stays as it was.
+TEST(WeekdayHour, AFailedCsvWriteKeepsTheOlderFile) {
+  TestEnv env;
+  const QString path = env.writeFile("wh.csv", "an older tally\r\n");
+  const QByteArray before = fullDisk::checksum(path);
+  WeekdayHourTally t;
+  t.hour[9] = 12;
+  const fullDisk::ChildResult r =
+      fullDisk::runLimited(100, [&] { return WriteWeekdayHourCsv(path, t, true).toUtf8(); });
+  ASSERT_TRUE(r.exited);
+  EXPECT_TRUE(QString::fromUtf8(r.report).startsWith(path + QStringLiteral(" に書き込めません。"))) << r.report.toStdString();
+  EXPECT_EQ(fullDisk::checksum(path), before);
+  EXPECT_EQ(QDir(env.dir()).entryList({"wh*"}, QDir::Files | QDir::Hidden), QStringList{"wh.csv"});
 }

@@ -7,10 +7,11 @@
 
 #include <QDir>
 
-// Characters that mean something in a file URI or a query ("#", "?", "%"), blanks and
-// both quotes, in folder and file names: opening, merging and saving all find the file.
+// Characters that mean something in a file URI or a query ("#", "?", "%"), blanks, both
+// quotes and control characters (a line break, a tab) in folder and file names: opening,
+// merging and saving all find the file.
 TEST(OddPaths, OpenMergeAndSaveWithUriAndQuoteCharacters) {
-  const char* const names[] = {"a#b", "what?", "100%25 %", "with  blanks ", "it's", "say \"hi\""};
+  const char* const names[] = {"a#b", "what?", "100%25 %", "with  blanks ", "it's", "say \"hi\"", "line\nbreak", "tab\tstop"};
   for (const char* raw : names) {
     SCOPED_TRACE(raw);
     TestEnv env;
