@@ -5,6 +5,7 @@
 
 #include "analyzer/store/log_store.h"
 #include "analyzer/store/session.h"
+#include "bench/bench_memory.h"
 #include "platform/db/engine.h"
 
 #include <QDateTime>
@@ -14,16 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Resident memory of this process.
-long rssBytes() {
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return resident * sysconf(_SC_PAGESIZE);
-}
 
 // Writes the database of `rows` rows at `path`.
 void buildDb(const QString& path, qint64 rows) {

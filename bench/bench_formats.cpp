@@ -11,6 +11,7 @@
 // best round counts.
 
 #include "analyzer/store/import_run.h"
+#include "bench/bench_memory.h"
 #include "logformats/iis_line.h"
 #include "logformats/line_reader.h"
 #include "logformats/ncsa_line.h"
@@ -30,13 +31,6 @@
 
 namespace {
 
-long vmHwmKib() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  return -1;
-}
 
 struct Quiet : ui::Prompter {
   int message(const QString& title, const QString& text, int) override {

@@ -69,20 +69,13 @@ class StallWatch {
   }
   // The longest gap so far, the one still open included (milliseconds).
   qint64 longest() const { return std::max(longest_, tick_.elapsed()); }
+  // The gap still open: how long since the last tick.
+  qint64 sinceLastTick() const { return tick_.elapsed(); }
 
  private:
   QTimer timer_;
   QElapsedTimer tick_;
   qint64 longest_ = 0;
 };
-
-// Peak resident memory of this process (VmHWM), in bytes.
-long peakRssBytes() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6) * 1024L;
-  return -1;
-}
 
 }  // namespace

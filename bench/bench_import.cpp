@@ -11,6 +11,7 @@
 //   peak_rss_import_kib peak memory of the process after the import (VmHWM)
 
 #include "analyzer/store/import_run.h"
+#include "bench/bench_memory.h"
 #include "logformats/line_reader.h"
 #include "analyzer/store/log_parser.h"
 #include "platform/db/engine.h"
@@ -30,13 +31,6 @@
 
 namespace {
 
-long vmHwmKib() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  return -1;
-}
 
 void figure(const char* key, double value) { std::printf("%s=%.3f\n", key, value); }
 void figure(const char* key, long long value) { std::printf("%s=%lld\n", key, value); }

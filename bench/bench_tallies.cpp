@@ -32,7 +32,7 @@ namespace {
 
 void report(const char* what, double seconds, qint64 stallMs, const char* note = "") {
   std::printf("%-22s %8.3f s   longest stall %6.3f s   rss %7.1f MiB   peak %7.1f MiB   %s\n", what, seconds,
-              stallMs / 1000.0, rssBytes() / 1048576.0, peakRssBytes() / 1048576.0, note);
+              stallMs / 1000.0, rssBytes() / 1048576.0, vmHwmKib() / 1024.0, note);
   std::fflush(stdout);
 }
 

@@ -7,6 +7,7 @@
 
 #include "analyzer/browse/frmDataGrid.h"
 #include "bench/bench_db.h"
+#include "bench/bench_host.h"
 #include "analyzer/browse/log_grid_model.h"
 #include "analyzer/browse/view_controller_gui.h"
 #include "analyzer/browse/view_span.h"
@@ -29,33 +30,6 @@
 #include <QTimer>
 #include <cstdio>
 #include <unistd.h>
-
-namespace {
-
-class Host : public MainWindowHost {
- public:
-  Host() {
-    win.setCentralWidget(area);
-    win.resize(1280, 800);
-    win.show();
-  }
-  Session& session() override { return s; }
-  QMdiArea* mdiArea() override { return area; }
-  QWidget* window() override { return &win; }
-  QString caption() const override { return win.windowTitle(); }
-  void setCaption(const QString& c) override { win.setWindowTitle(c); }
-  void setStatusText(int, const QString&) override {}
-  QString statusText(int) const override { return {}; }
-  void toolOn(bool) override {}
-  bool viewCommandsEnabled() const override { return true; }
-  bool normalAccessOnly() const override { return false; }
-  void openTallyWindow(int) override {}
-  QMainWindow win;
-  QMdiArea* area = new QMdiArea;
-  Session s;
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -93,7 +67,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  Host host;
+  BenchHost host;
   host.s.curDbPath = path;
   host.s.recordCount = rows;
   host.s.prefs.ryakuField = QStringLiteral("ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ,接続日時,ｻｰﾋﾞｽ状態,対象URL");
@@ -103,18 +77,8 @@ int main(int argc, char** argv) {
   QCoreApplication::processEvents();
   const long rss0 = rssBytes();
 
-  // The event loop's longest stall: a timer that should tick every 10 ms notes the
-  // longest gap between its ticks while the window opens, counts, reads its span and sorts.
-  QElapsedTimer tick;
-  qint64 longestGap = 0;
-  QTimer stallWatch;
-  stallWatch.setInterval(10);
-  QObject::connect(&stallWatch, &QTimer::timeout, [&] {
-    if (tick.isValid()) longestGap = std::max(longestGap, tick.elapsed());
-    tick.restart();
-  });
-  stallWatch.start();
-  tick.start();
+  // The event loop's longest stall while the window opens, counts, reads its span and sorts.
+  StallWatch watch;
 
   QElapsedTimer t;
   t.start();
@@ -123,7 +87,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_view: the view did not open\n");
     return 1;
   }
-  const qint64 openGap = tick.elapsed();  // openView itself runs on the GUI thread
+  const qint64 openGap = watch.sinceLastTick();  // openView itself runs on the GUI thread
   f->grid()->viewport()->repaint();
   const QString firstRow = f->model()->cellText(0, 2);
   const double firstMs = t.nsecsElapsed() / 1e6;
@@ -138,7 +102,7 @@ int main(int argc, char** argv) {
     if (spanMs < 0 && !views.spanPending()) spanMs = t.nsecsElapsed() / 1e6;
   }
   const double keysMs = t.nsecsElapsed() / 1e6;
-  const qint64 openStall = std::max(openGap, longestGap);
+  const qint64 openStall = watch.longest();
 
   QElapsedTimer j;
   j.start();
@@ -150,17 +114,15 @@ int main(int argc, char** argv) {
   const long rss1 = rssBytes();
 
   // A header click runs the query again; the window must not keep what the first run held.
-  longestGap = 0;
-  tick.restart();
+  watch.restart();
   QElapsedTimer s;
   s.start();
   f->sortByColumn(2);
-  const qint64 sortGap = tick.elapsed();
   while (!f->model()->isComplete() && s.elapsed() < 300000)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
   QCoreApplication::processEvents();
   const double sortMs = s.nsecsElapsed() / 1e6;
-  const qint64 sortStall = std::max(sortGap, longestGap);
+  const qint64 sortStall = watch.longest();
   f->grid()->viewport()->repaint();
   const QString sortedFirst = f->model()->cellText(0, 2);
   const long rss2 = rssBytes();
