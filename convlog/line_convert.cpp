@@ -50,11 +50,24 @@ LineConverter::Outcome LineConverter::convert(std::string_view line, const NameM
   return Dropped;
 }
 
-void LineConverter::writeRequest(Request& r, std::string_view zone, std::string& out) const {
-  if (o_.output == OutputFormat::Emwac)
+LineConverter::Outcome LineConverter::writeRequest(Request& r, std::string_view zone, std::string& out,
+                                                   std::string& reason) const {
+  if (o_.output == OutputFormat::Emwac) {
     logformats::appendEmwacLine(out, r);
-  else
-    logformats::appendNcsaLine(out, r, zone);
+    return Written;
+  }
+  // The NCSA line ends its client at the first blank and its user at the first " [" (the
+  // blank before the user included): a request holding either would read back as another.
+  if (r.client.find(' ') != std::string_view::npos) {
+    reason = "the client address holds a blank: \"" + std::string(r.client) + "\"";
+    return Bad;
+  }
+  if (r.user.find(" [") != std::string_view::npos || r.user.starts_with('[')) {
+    reason = "the user name starts with \"[\" or holds \" [\": \"" + std::string(r.user) + "\"";
+    return Bad;
+  }
+  logformats::appendNcsaLine(out, r, zone);
+  return Written;
 }
 
 LineConverter::Outcome LineConverter::fromIis(std::string_view line, const NameMap* names, std::string& out,
@@ -92,8 +105,8 @@ LineConverter::Outcome LineConverter::fromIis(std::string_view line, const NameM
   r.bytesReceived = f[kBytesReceived];
   r.timeTaken = f[kTimeTaken];
   r.server = f[kServerName];
-  writeRequest(r, o_.zoneText.empty() ? std::string_view(localZone_) : std::string_view(o_.zoneText), out);
-  return Written;
+  return writeRequest(r, o_.zoneText.empty() ? std::string_view(localZone_) : std::string_view(o_.zoneText), out,
+                      reason);
 }
 
 LineConverter::Outcome LineConverter::fromNcsa(std::string_view line, const NameMap* names, std::string& out,
@@ -112,8 +125,7 @@ LineConverter::Outcome LineConverter::fromNcsa(std::string_view line, const Name
     return Written;
   }
   // The line's own offset stays with its own times.
-  writeRequest(r, r.zone, out);
-  return Written;
+  return writeRequest(r, r.zone, out, reason);
 }
 
 LineConverter::Outcome LineConverter::fromW3c(std::string_view line, const NameMap* names, std::string& out,
@@ -148,8 +160,7 @@ LineConverter::Outcome LineConverter::fromW3c(std::string_view line, const NameM
     logformats::shiftMinutes(r, o_.zoneMinutes);
     zone = o_.zoneText;
   }
-  writeRequest(r, zone, out);
-  return Written;
+  return writeRequest(r, zone, out, reason);
 }
 
 }  // namespace convlog

@@ -32,7 +32,7 @@ class LineConverter {
   Outcome fromIis(std::string_view line, const NameMap* names, std::string& out, std::string& reason);
   Outcome fromNcsa(std::string_view line, const NameMap* names, std::string& out, std::string& reason);
   Outcome fromW3c(std::string_view line, const NameMap* names, std::string& out, std::string& reason);
-  void writeRequest(logformats::Request& r, std::string_view zone, std::string& out) const;
+  Outcome writeRequest(logformats::Request& r, std::string_view zone, std::string& out, std::string& reason) const;
 
   const Options& o_;
   std::string localZone_;

@@ -85,13 +85,7 @@ inline int ConvlogInput(const std::uint8_t* data, std::size_t size) {
     out.clear();
     if (conv.convert(line, o.lookup ? &names : nullptr, out, reason) != convlog::LineConverter::Written) continue;
     FUZZ_CHECK(!out.empty() && out.back() == '\n');
-    // NCSA has no way to write a client with a blank or a user holding " [" (the reader
-    // takes the first " [" for the time stamp): such lines of a broken input are left
-    // out of the check.
-    const std::size_t quote = out.find('"');
-    const std::size_t open = out.find(" [");
-    const bool plainFields = open != std::string::npos && out.find(" [", open + 1) > quote;
-    if (o.output == convlog::OutputFormat::Ncsa && plainFields) {
+    if (o.output == convlog::OutputFormat::Ncsa) {
       logformats::Request r;
       std::string why;
       if (!logformats::parseNcsaLine(std::string_view(out).substr(0, out.size() - 1), r, why)) {

@@ -28,13 +28,20 @@ TEST(ConvlogRun, BrokenLinesAreReportedWithFileAndLineAndLeftOut) {
   TestEnv env;
   const QString in = env.writeFile("IN051210.log", kGood + "not a log line\r\n\r\n" +
                                                        "10.0.0.1, -, 13/45/2005, 7:55:20, W3SVC1, WEB1, 1.2.3.4, 1, 2, 3, "
-                                                       "200, 0, GET, /, -,\r\n" + kGood);
+                                                       "200, 0, GET, /, -,\r\n" + kGood +
+                                                       // NCSA cannot say where such a client or user ends
+                                                       "10.0.0.1 x, -, 12/10/2005, 7:55:20, W3SVC1, WEB1, 1.2.3.4, 1, 2, "
+                                                       "3, 200, 0, GET, /, -,\r\n"
+                                                       "10.0.0.1, [b, 12/10/2005, 7:55:20, W3SVC1, WEB1, 1.2.3.4, 1, 2, "
+                                                       "3, 200, 0, GET, /, -,\r\n");
   const Result r = runConvlog({"-ii", "-t", "ncsa", "-o", s(env.dir()), s(in)});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find(s(in) + ":2: date does not convert"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(s(in) + ":4: date does not convert: \"13/45/2005\""), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(s(in) + ":6: the client address holds a blank: \"10.0.0.1 x\""), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(s(in) + ":7: the user name starts with \"[\" or holds \" [\": \"[b\""), std::string::npos) << r.err;
   EXPECT_EQ(readLines(env.path("IN051210.log.ncsa")).size(), 2u);
-  EXPECT_NE(r.out.find("2 lines written, 2 left out"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("2 lines written, 4 left out"), std::string::npos) << r.out;
 }
 
 TEST(ConvlogRun, UsageErrorsExitWithTwoAndWriteNothing) {
