@@ -144,6 +144,15 @@ int main(int argc, char** argv) {
     w.start();
     ReadViewSpan(alone, path, SpanFilter{});
     std::printf("span walk alone  %10.3f s  (target 0.1)   %d days\n", w.nsecsElapsed() / 1e9, alone.daysWithData);
+    // The walk costs a seek a day: over the year a busy site fills with as many rows, it
+    // is the last year of this log's.
+    SpanFilter lastYear;
+    lastYear.to = alone.newest.date();
+    lastYear.from = lastYear.to.addDays(-364);
+    ViewSpanInfo year;
+    w.restart();
+    ReadViewSpan(year, path, lastYear);
+    std::printf("span walk, year  %10.3f s  (target 0.1)   %d days\n", w.nsecsElapsed() / 1e9, year.daysWithData);
   }
   std::printf("longest stall    %10.3f s  (target 0.1)   while sorting\n", sortStall / 1000.0);
   std::printf("per row, sorted  %10.2f B  (target 4.5)   %.1f MiB added\n", double(rss2 - rss0) / double(rows),

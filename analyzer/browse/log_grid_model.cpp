@@ -8,12 +8,17 @@ namespace {
 constexpr int kCacheRows = 2048;
 // Rows of more columns than this are read cell by cell, not cached whole.
 constexpr int kWholeRowColumns = 64;
-constexpr int kKeysPerStep = 20000;
+// Keys read between looks at the clock: small enough that a step on a cold disk stays
+// well inside a chunk's budget.
+constexpr int kKeysPerStep = 4096;
 // Rows handed to the view as soon as they are known.
 constexpr qint64 kFirstRows = 4096;
 }  // namespace
 
 LogGridModel::LogGridModel(QObject* parent) : QAbstractTableModel(parent) {
+  // One shot, started again after each chunk: a repeating zero timer is due again at once
+  // and can run chunk after chunk before any other timer of the loop gets its turn.
+  timer_.setSingleShot(true);
   timer_.setInterval(0);
   connect(&timer_, &QTimer::timeout, this, &LogGridModel::collectChunk);
 }
@@ -76,6 +81,8 @@ void LogGridModel::collectChunk() {
   if (done) {
     timer_.stop();
     emit loadingFinished(known_);
+  } else {
+    timer_.start();
   }
 }
 
