@@ -12,7 +12,6 @@
 #include "analyzer/store/row_binding.h"
 #include "common/cp932.h"
 #include "logformats/line_reader.h"
-#include "logformats/text_encoding.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -81,7 +80,7 @@ void readAll(const QByteArray& bytes, logformats::LogKind kind, const store::Url
     if (line.empty()) continue;
     if (decoder.decode(line, item, reason) != store::LineDecoder::Take) continue;
     const bool ascii = cp932::isAscii(line);
-    store::bindRow(appender, item, ascii, !ascii && decoder.mayBeUtf8() && logformats::isValidUtf8(line), when);
+    store::bindRow(appender, item, ascii, decoder.isUtf8(line, ascii), when);
   }
 }
 

@@ -265,6 +265,15 @@ OpenDialogPick TakeOpenDialogResult(const ui::FileDialogResult& result) {
   return pick;
 }
 
+OpenOutcome OpenFailedByCurrentException() {
+  const StepError error = store::describeCurrentException();
+  OpenOutcome out;
+  out.kind = OpenOutcome::Failed;
+  out.description = error.text();
+  out.errorCode = error.code;
+  return out;
+}
+
 bool OpenEndedByRun(Session& session, const RunResult& run, OpenOutcome& out) {
   if (run.end == RunEnd::Aborted) {
     out.kind = OpenOutcome::Aborted;
@@ -301,11 +310,7 @@ OpenOutcome LogOpenRun(Session& session, ImportObserver& observer) {
       session.recordCount = stored;
     }
   } catch (...) {
-    const StepError error = store::describeCurrentException();
-    out.kind = OpenOutcome::Failed;
-    out.description = error.text();
-    out.errorCode = error.code;
-    return out;
+    return OpenFailedByCurrentException();
   }
   session.curDbPath = session.workDbPath();
   session.saveDbPath = DefaultSaveDbPath(session, session.cmdFiles.first(), QStringLiteral(".log"));

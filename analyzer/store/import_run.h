@@ -46,6 +46,9 @@ struct OpenOutcome {
   ErrorCode errorCode;
 };
 
+// The Failed outcome of the exception being handled (call it in a catch block).
+OpenOutcome OpenFailedByCurrentException();
+
 // An import or merge that ended the open command early (abort, passed-on error, or a
 // stop, whose flag it clears) fills `out` and returns true.
 bool OpenEndedByRun(Session& session, const RunResult& run, OpenOutcome& out);

@@ -9,7 +9,7 @@ LineDecoder::LineDecoder(logformats::LogKind kind, const UrlFilter& filter, cons
     : kind_(kind), filter_(filter), toLocal_(zone) {}
 
 LineDecoder::Outcome LineDecoder::filtered(const LogItem& item) const {
-  return filter_.mode() == 0 || !filter_.drops(item.field[logformats::kUrl]) ? Take : Drop;
+  return filter_.keeps(item.field[logformats::kUrl]) ? Take : Drop;
 }
 
 LineDecoder::Outcome LineDecoder::decode(std::string_view line, LogItem& item, std::string& reason) {

@@ -7,6 +7,7 @@
 #include "analyzer/store/log_parser.h"
 #include "logformats/log_kind.h"
 #include "logformats/request.h"
+#include "logformats/text_encoding.h"
 #include "logformats/utc_to_local.h"
 #include "logformats/w3c_line.h"
 
@@ -26,9 +27,12 @@ class LineDecoder {
   // One trimmed, non-empty line. Take: `item` holds the row's fields. Drop: a directive,
   // or a target the URL filter excludes. Bad: `reason` says why the line is no request.
   Outcome decode(std::string_view line, LogItem& item, std::string& reason);
-  // Whether the format's texts may be UTF-8 (W3C and NCSA); the server's own format is
-  // always in the code page.
-  bool mayBeUtf8() const { return kind_ != logformats::LogKind::Iis && kind_ != logformats::LogKind::Unknown; }
+  // Whether a line's texts are UTF-8 (`ascii`: the line is plain ASCII). Only W3C and NCSA
+  // lines may be; the server's own format is always in the code page.
+  bool isUtf8(std::string_view line, bool ascii) const {
+    return !ascii && kind_ != logformats::LogKind::Iis && kind_ != logformats::LogKind::Unknown &&
+           logformats::isValidUtf8(line);
+  }
 
  private:
   Outcome filtered(const LogItem& item) const;

@@ -1,7 +1,6 @@
 #include "analyzer/store/line_pump.h"
 
 #include "common/cp932.h"
-#include "logformats/text_encoding.h"
 
 namespace store {
 
@@ -105,7 +104,7 @@ void LinePump::run() {
           Entry& e = b->entries.emplace_back();
           e.kind = Row;
           e.ascii = cp932::isAscii(line);
-          e.utf8 = !e.ascii && decoder_.mayBeUtf8() && logformats::isValidUtf8(line);
+          e.utf8 = decoder_.isUtf8(line, e.ascii);
           e.lineNo = reader_.lineNumber();
           for (int k = 0; k < 15; ++k) {
             const std::string_view f = item.field[std::size_t(k)];

@@ -51,7 +51,7 @@ bool UrlFilter::drops(std::string_view url) const {
 
 bool GetWebItem(std::string_view line, const UrlFilter& filter, LogItem& item) {
   logformats::splitIisLine(line, item);
-  return filter.mode() == 0 || !filter.drops(item.field[13]);
+  return filter.keeps(item.field[13]);
 }
 
 }  // namespace store

@@ -60,6 +60,8 @@ class UrlFilter {
   UrlFilter(int mode, const QStringList& list);
   // Whether the line is dropped (ChkNotExt on the raw URL bytes).
   bool drops(std::string_view url) const;
+  // Whether a line with this target stays: always when the filter is off.
+  bool keeps(std::string_view url) const { return mode_ == 0 || !drops(url); }
   int mode() const { return mode_; }
 
  private:

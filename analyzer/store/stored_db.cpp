@@ -186,11 +186,7 @@ OpenOutcome MdbOpenRun(Session& session, ImportObserver& observer) {
     ReadDataPeriod(session, *database);
     database->close();
   } catch (...) {
-    const StepError error = store::describeCurrentException();
-    out.kind = OpenOutcome::Failed;
-    out.description = error.text();
-    out.errorCode = error.code;
-    return out;
+    return OpenFailedByCurrentException();
   }
   out.kind = OpenOutcome::Opened;
   out.statusText2 = SaveFileStatusText(session.saveDbPath, out.sizeBytes);

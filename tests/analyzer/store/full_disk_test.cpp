@@ -99,7 +99,8 @@ TEST(FullDisk, ImportIntoTheWorkDatabaseIsCompleteOrSaysItIsNot) {
     stored = CountLogRows(*database);
     database->close();
     EXPECT_EQ(lines[1].toLongLong(), stored);
-    if (stored < kRows)
+    if (stored < kRows) {
       EXPECT_TRUE(lines.join(u'\n').contains(QStringLiteral("件のうち"))) << lines.join(u'\n').toStdString();
+    }
   }
 }
