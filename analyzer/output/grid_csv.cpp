@@ -68,7 +68,13 @@ GridCsvResult WriteGridCsv(const QAbstractItemModel& model, const QList<int>& co
       return result;
     }
     // A stop keeps the lines written until then, as a finished file does.
-    if (!file.commit()) {
+    bool committed = false;
+    const auto commit = [&] { committed = file.commit(); };
+    if (hooks.aside)
+      hooks.aside(commit);
+    else
+      commit();
+    if (!committed) {
       result.error = QStringLiteral("CSVを書き込めません。(") + file.errorString() + u')';
       return result;
     }

@@ -21,6 +21,9 @@ struct GridCsvHooks {
   // result's fields and the texts are the same, without going through the model per cell.
   // Given the columns to write, it returns rows of those fields in that order.
   std::function<std::unique_ptr<db::TextRows>(const QList<int>& columns)> rows;
+  // Runs the final write to disk (seconds for a file of gigabytes) while the window keeps
+  // serving its events; none: runs it in place.
+  std::function<void(const std::function<void()>& work)> aside;
 };
 
 enum class GridCsvEnd { NoRows, Written, Stopped, Failed };

@@ -4,6 +4,7 @@
 #include "analyzer/output/frmCSV.h"
 #include "analyzer/output/grid_csv.h"
 #include "analyzer/ui/busy_pointer.h"
+#include "analyzer/ui/worker_wait.h"
 #include "common/show_msg.h"
 #include "platform/ui/prompter.h"
 
@@ -192,6 +193,10 @@ void RunCsvOutput(const OutputTarget& t, const QString& path, bool heading) {
   };
   hooks.open = opener();
   hooks.rows = t.csvRows;
+  hooks.aside = [](const std::function<void()>& work) {
+    ui::WorkerWait wait;
+    wait.run([&](sys::BackgroundTask::Stop&) { work(); });
+  };
   RunGridCsv(model, columns, path, heading, hooks);
   t.grid->horizontalHeader()->setSectionsClickable(clickable);
   for (const QPointer<QWidget>& w : locked)

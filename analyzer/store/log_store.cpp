@@ -85,10 +85,6 @@ qint64 CountLogRows(db::Database& database) {
 
 void AddLogIndexes(db::Database& database) {
   TuneForBulkWrites(database);
-  // An index build sorts in runs as large as the cache and merges them sixteen at a time.
-  // Runs of 8 MiB keep 50 million rows to two merge passes, as for 5 million, so the
-  // build stays linear; larger runs buy nothing more.
-  database.setPragma(QStringLiteral("cache_size=-8192"));
   for (const auto col : {store::ColTime, store::ColUrl, store::ColClient})
     database.createIndex(store::kTable, store::wwwFields()[col].name);
 }

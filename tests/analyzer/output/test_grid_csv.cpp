@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QStandardItemModel>
+#include <thread>
 
 namespace {
 
@@ -62,9 +63,17 @@ TEST(GridCsv, ShownColumnsInCodePage932WithOrWithoutHeading) {
                                                         "/p0.htm,10.0.0.0,山田?\r\n"
                                                         "\"/a,b.htm?q=\"\"1\"\"\",10.0.0.1,-\r\n")));
 
-  // Without the heading, and with the hidden middle column left out; the file is replaced.
+  // Without the heading, and with the hidden middle column left out; the file is replaced,
+  // its final write to disk run aside on another thread.
+  int asides = 0;
+  hooks.aside = [&](const std::function<void()>& work) {
+    ++asides;
+    std::thread(work).join();
+  };
   env.prompter().expectMessage(QStringLiteral("出力完了"), ui::ButtonNo, 24);
   r = WriteGridCsv(*m, {0, 2}, path, false, hooks);
+  EXPECT_EQ(r.end, GridCsvEnd::Written);
+  EXPECT_EQ(asides, 1);
   EXPECT_EQ(readAll(path), QByteArray("10.0.0.0,/p0.htm\r\n10.0.0.1,\"/a,b.htm?q=\"\"1\"\"\"\r\n"));
   EXPECT_EQ(opened.size(), 1);
 }
