@@ -5,6 +5,9 @@
 //   store_lines_per_s   the import up to the indexes (reading, converting, appending rows)
 //   index_s             adding the three indexes and reading the data period
 //   end_to_end_lines_per_s  the whole import
+//   on_disk_lines_per_s the whole import and then the database synced to disk: a small log's
+//                       database stays in the page cache, a large one's is written back
+//                       while it is imported, so this compares the two on equal terms
 //   url_tally_engine_s / url_tally_sqlite_s / url_tally_ratio   the URL tally through the
 //                       engine and the same grouped query straight on SQLite
 //   crosstab_s          the client x URL cross tab through the engine (one day, .asp URLs)
@@ -28,6 +31,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -149,6 +153,7 @@ int main(int argc, char** argv) {
 
   Session session;
   session.tempDir = work + QStringLiteral("/");
+  ::sync();  // what earlier runs left to write back is not this run's
   PhaseClock clock;
   clock.clock.start();
   const RunResult r = ImportLogs(session, dbPath, {log}, clock);
@@ -167,6 +172,15 @@ int main(int argc, char** argv) {
   figure("end_to_end_s", totalS);
   figure("end_to_end_lines_per_s", r.rows / totalS);
   figure("db_bytes", (long long)QFileInfo(dbPath).size());
+  {
+    QElapsedTimer synced;
+    synced.start();
+    QFile db(dbPath);
+    if (db.open(QIODevice::ReadOnly)) ::fsync(db.handle());
+    const double onDiskS = totalS + double(synced.nsecsElapsed()) / 1e9;
+    figure("on_disk_s", onDiskS);
+    figure("on_disk_lines_per_s", r.rows / onDiskS);
+  }
 
   const char* direct =
       "SELECT \"対象URL\", COUNT(*) AS \"ｱｸｾｽ数\" FROM \"WWW\" GROUP BY \"対象URL\" ORDER BY 2 DESC, 1";
