@@ -1,15 +1,15 @@
 #pragma once
-// What the window benchmarks share: a main window host around an MDI area, a prompter
-// that answers every question No (and says what was asked), and a watch on the event
-// loop's longest stall.
+// What the window benchmarks share: their table and throw-away home, a main window host,
+// a prompter that answers every question No (and says what was asked), and a watch on the
+// event loop's longest stall.
 
-#include "analyzer/store/session.h"
-#include "analyzer/ui/main_window_host.h"
+#include "common/settings_store.h"
 #include "platform/ui/prompter.h"
+#include "tests/support/host_window.h"
 
+#include <QDir>
 #include <QElapsedTimer>
-#include <QMainWindow>
-#include <QMdiArea>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -18,27 +18,38 @@
 
 namespace {
 
-class BenchHost : public MainWindowHost {
- public:
-  BenchHost() {
-    win.setCentralWidget(area);
+// The analyzer's main window at a common screen size, showing the four default columns of
+// a list window maximized over the table at `path`.
+struct BenchHost : TestHost {
+  BenchHost(const QString& path, qint64 rows) {
     win.resize(1280, 800);
-    win.show();
+    tools = true;
+    s.curDbPath = path;
+    s.recordCount = rows;
+    s.prefs.ryakuField = QStringLiteral("ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ,接続日時,ｻｰﾋﾞｽ状態,対象URL");
+    s.prefs.listWindowState = 2;
   }
-  Session& session() override { return s; }
-  QMdiArea* mdiArea() override { return area; }
-  QWidget* window() override { return &win; }
-  QString caption() const override { return win.windowTitle(); }
-  void setCaption(const QString& c) override { win.setWindowTitle(c); }
-  void setStatusText(int, const QString&) override {}
-  QString statusText(int) const override { return {}; }
-  void toolOn(bool) override {}
-  bool viewCommandsEnabled() const override { return true; }
-  bool normalAccessOnly() const override { return false; }
-  void openTallyWindow(int) override {}
-  QMainWindow win;
-  QMdiArea* area = new QMdiArea;
-  Session s;
+};
+
+// The table of a window benchmark, from its command line [ROWS] [DB]: 5,000,000 rows by
+// default, in a file of the temporary folder kept between runs.
+struct BenchTable {
+  BenchTable(int argc, char** argv)
+      : rows(argc > 1 ? QByteArray(argv[1]).toLongLong() : 5000000),
+        path(argc > 2 ? QString::fromLocal8Bit(argv[2])
+                      : QDir::tempPath() + QStringLiteral("/tavrin-bench-view-%1.mdb").arg(rows)) {}
+  qint64 rows;
+  QString path;
+};
+
+// Settings of a throw-away home, so a benchmark never touches the user's own.
+struct BenchHome {
+  BenchHome() {
+    qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
+    SettingsStore::resetShared();
+  }
+  QString path() const { return dir.path(); }
+  QTemporaryDir dir;
 };
 
 struct AnswerNo : ui::Prompter {

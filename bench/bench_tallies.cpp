@@ -18,15 +18,12 @@
 #include "analyzer/reports/frmSyukeiG.h"
 #include "bench/bench_db.h"
 #include "bench/bench_host.h"
-#include "common/settings_store.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -60,22 +57,16 @@ void runTally(const char* what, BenchHost& host, BrowseState& state, StallWatch&
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const qint64 rows = argc > 1 ? QByteArray(argv[1]).toLongLong() : 5000000;
-  const QString path = argc > 2 ? QString::fromLocal8Bit(argv[2])
-                                : QDir::tempPath() + QStringLiteral("/tavrin-bench-view-%1.mdb").arg(rows);
-  QTemporaryDir home;
-  qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-  SettingsStore::resetShared();
+  const BenchTable table(argc, argv);
+  const qint64 rows = table.rows;
+  const QString& path = table.path;
+  BenchHome home;
   AnswerNo answers;
   ui::installPrompter(&answers);
   if (!QFile::exists(path)) buildDb(path, rows);
 
-  BenchHost host;
-  host.s.curDbPath = path;
-  host.s.recordCount = rows;
+  BenchHost host(path, rows);
   host.s.tempDir = home.path() + QStringLiteral("/");
-  host.s.prefs.ryakuField = QStringLiteral("ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ,接続日時,ｻｰﾋﾞｽ状態,対象URL");
-  host.s.prefs.listWindowState = 2;
   BrowseState state;
   ViewController views(host, state);
   StallWatch watch;

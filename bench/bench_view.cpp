@@ -15,18 +15,15 @@
 #include "analyzer/ui/main_window_host.h"
 #include "analyzer/store/log_store.h"
 #include "analyzer/store/session.h"
-#include "common/settings_store.h"
 #include "platform/db/engine.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <unistd.h>
@@ -34,13 +31,10 @@
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const qint64 rows = argc > 1 ? QByteArray(argv[1]).toLongLong() : 5000000;
-  const QString path = argc > 2 ? QString::fromLocal8Bit(argv[2])
-                                : QDir::tempPath() + QStringLiteral("/tavrin-bench-view-%1.mdb").arg(rows);
-  // Settings of a throw-away home, so the bench never touches the user's own.
-  QTemporaryDir home;
-  qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-  SettingsStore::resetShared();
+  const BenchTable table(argc, argv);
+  const qint64 rows = table.rows;
+  const QString& path = table.path;
+  BenchHome home;
 
   if (!QFile::exists(path)) {
     QElapsedTimer b;
@@ -67,11 +61,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  BenchHost host;
-  host.s.curDbPath = path;
-  host.s.recordCount = rows;
-  host.s.prefs.ryakuField = QStringLiteral("ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ,接続日時,ｻｰﾋﾞｽ状態,対象URL");
-  host.s.prefs.listWindowState = 2;
+  BenchHost host(path, rows);
   BrowseState state;
   ViewController views(host, state);
   QCoreApplication::processEvents();

@@ -8,6 +8,7 @@
 #include "analyzer/ui/main_window_host.h"
 #include "analyzer/store/session.h"
 #include "tests/analyzer/browse/www_fixture.h"
+#include "tests/support/host_window.h"
 #include "tests/support/test_env.h"
 
 #include <QAbstractItemModelTester>
@@ -17,37 +18,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <map>
-
-class TestHost : public MainWindowHost {
- public:
-  TestHost() {
-    win.setCentralWidget(area);
-    win.resize(1000, 700);
-    win.show();
-  }
-  Session& session() override { return s; }
-  QMdiArea* mdiArea() override { return area; }
-  QWidget* window() override { return &win; }
-  QString caption() const override { return win.windowTitle(); }
-  void setCaption(const QString& c) override { win.setWindowTitle(c); }
-  void setStatusText(int panel, const QString& text) override { status[panel] = text; }
-  QString statusText(int panel) const override {
-    auto it = status.find(panel);
-    return it == status.end() ? QString() : it->second;
-  }
-  void toolOn(bool enabled) override { tools = enabled; }
-  bool viewCommandsEnabled() const override { return tools; }
-  bool normalAccessOnly() const override { return okOnly; }
-  void openTallyWindow(int button) override { tallyButtons << button; }
-
-  QMainWindow win;
-  QMdiArea* area = new QMdiArea;
-  Session s;
-  std::map<int, QString> status;
-  bool tools = false;
-  bool okOnly = false;
-  QList<int> tallyButtons;  // tally windows asked for
-};
 
 // A host over the sample table, with the stored defaults of the preferences. Every list
 // window's model runs under the model tester.
