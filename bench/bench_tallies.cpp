@@ -69,6 +69,8 @@ int main(int argc, char** argv) {
   host.s.tempDir = home.path() + QStringLiteral("/");
   BrowseState state;
   ViewController views(host, state);
+  // The main window's first show and paint are start-up, not the list window's opening.
+  QCoreApplication::processEvents();
   StallWatch watch;
 
   QElapsedTimer t;
