@@ -12,21 +12,13 @@
 #include "analyzer/browse/view_controller_gui.h"
 #include "analyzer/browse/view_span.h"
 #include "analyzer/browse/windowed_grid_gui.h"
-#include "analyzer/ui/main_window_host.h"
-#include "analyzer/store/log_store.h"
-#include "analyzer/store/session.h"
 #include "platform/db/engine.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMainWindow>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QTableView>
-#include <QTimer>
 #include <cstdio>
-#include <unistd.h>
 
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

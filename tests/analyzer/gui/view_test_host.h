@@ -5,8 +5,6 @@
 #include "analyzer/browse/frmDataGrid.h"
 #include "analyzer/browse/log_grid_model.h"
 #include "analyzer/browse/view_controller_gui.h"
-#include "analyzer/ui/main_window_host.h"
-#include "analyzer/store/session.h"
 #include "tests/analyzer/browse/www_fixture.h"
 #include "tests/support/host_window.h"
 #include "tests/support/test_env.h"
@@ -14,10 +12,8 @@
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <map>
 
 // A host over the sample table, with the stored defaults of the preferences. Every list
 // window's model runs under the model tester.
