@@ -89,3 +89,9 @@ QString FormatCount(qint64 n) {
   for (int i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, QLatin1Char(','));
   return n < 0 ? QLatin1Char('-') + digits : digits;
 }
+
+QString OneLine(QString text) {
+  text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+  text.replace(u'\n', u' ');
+  return text;
+}

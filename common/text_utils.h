@@ -30,3 +30,6 @@ QString PeriodLabel(const QDateTime& first, const QDateTime& last);
 
 // Number formatted "#,##0".
 QString FormatCount(qint64 n);
+
+// The text with its line breaks (CR LF or LF) turned into blanks, for one line of a log.
+QString OneLine(QString text);

@@ -31,6 +31,18 @@ GuideOutcome ShowGuide(const QString& appDir, const UrlOpener& open) {
   const QString text = QStringLiteral("ﾍﾙﾌﾟﾌｧｲﾙ（") + GuideFileName() +
                        QStringLiteral("）が見つかりません。\r\n\r\n") + MakerUrl() +
                        QStringLiteral(" からﾀﾞｳﾝﾛｰﾄﾞできます。接続しますか？");
-  if (ShowMsg(QStringLiteral("ｴﾗｰ"), text, 24) == ui::ButtonYes) open(QUrl(MakerUrl()));
+  if (ShowMsg(QStringLiteral("ｴﾗｰ"), text, 24) == ui::ButtonYes && !open(QUrl(MakerUrl())))
+    ShowMsg(QStringLiteral("ｴﾗｰ"), CannotOpenText(MakerUrl()), 10);
   return GuideOutcome::Missing;
+}
+
+GuideOutcome OpenGuide(const QString& appDir, const UrlOpener& open) {
+  const GuideOutcome outcome = ShowGuide(appDir, open);
+  if (outcome == GuideOutcome::Failed) ShowMsg(QStringLiteral("ｴﾗｰ"), CannotOpenText(GuidePath(appDir)), 10);
+  return outcome;
+}
+
+QString CannotOpenText(const QString& fileOrAddress) {
+  return fileOrAddress + QStringLiteral(" を開くプログラムを起動できません。\r\n") +
+         QStringLiteral("表示できるﾌﾟﾛｸﾞﾗﾑで直接開いてください。");
 }

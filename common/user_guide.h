@@ -27,5 +27,14 @@ enum class GuideOutcome {
 };
 
 // Opens the guide found from the program's folder with `open`. When it is missing, says so in an
-// "ｴﾗｰ" box that offers the maker's page, and opens that page with `open` on Yes.
+// "ｴﾗｰ" box that offers the maker's page, and opens that page with `open` on Yes (saying so
+// when nothing opens it).
 GuideOutcome ShowGuide(const QString& appDir, const UrlOpener& open);
+
+// The help menu's command: ShowGuide, and when nothing on the desktop takes the guide, an
+// "ｴﾗｰ" box naming the file, so that the user can open it by hand.
+GuideOutcome OpenGuide(const QString& appDir, const UrlOpener& open);
+
+// "<file> を開くプログラムを起動できません。" with a hint to open it by hand: what the user
+// is told when the desktop has no program for a file (or web address) that we open for them.
+QString CannotOpenText(const QString& fileOrAddress);

@@ -1,6 +1,7 @@
 #include "converter/environment_check.h"
 
 #include "common/file_checks.h"
+#include "converter/machine_registry.h"
 #include "converter/version_check.h"
 
 namespace conv {
@@ -16,14 +17,16 @@ EnvCheck checkEnvironment(const IisEnv& env, const QString& logBoxText, const QS
     c.warning = QStringLiteral(
         "このPCにはIIS(PWS)がｲﾝｽﾄｰﾙされていません。\r\n"
         "ﾌﾟﾛｸﾞﾗﾑを常駐させての自動処理はできません。\r\n"
-        "IIS(PWS)ｲﾝｽﾄｰﾙﾏｼﾝにｲﾝｽﾄｰﾙし直して下さい。");
+        "IIS(PWS)ｲﾝｽﾄｰﾙﾏｼﾝにｲﾝｽﾄｰﾙし直して下さい。\r\n\r\n") +
+        machineRegistryNote(iisParametersKey(), QStringLiteral("InstallPath"));
     return c;
   }
   if (env.IisLogDir.isEmpty() && logBoxText.isEmpty()) {
     c.warning = QStringLiteral(
         "このPCにはIIS(PWS)のﾛｸﾞ設定がありません。\r\n"
         "ﾌﾟﾛｸﾞﾗﾑを常駐させての自動処理はできません。\r\n"
-        "IIS(PWS)のﾛｸﾞ設定を行って下さい。");
+        "IIS(PWS)のﾛｸﾞ設定を行って下さい。\r\n\r\n") +
+        machineRegistryNote(iisParametersKey(), QStringLiteral("LogFileDirectory"));
     return c;
   }
   const QString exe = convlogDir + QStringLiteral("/convlog");

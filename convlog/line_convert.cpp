@@ -8,6 +8,20 @@ namespace {
 
 using logformats::Request;
 
+// The import takes a line only when its counts read as numbers; a line it would refuse is
+// refused here too rather than written on.
+bool countsRead(const Request& r, std::string& reason) {
+  const std::pair<const char*, std::string_view> counts[] = {
+      {"byte count", r.bytesSent}, {"bytes received", r.bytesReceived}, {"time taken", r.timeTaken}};
+  for (const auto& [what, value] : counts) {
+    if (!logformats::numberOrDash(value)) {
+      reason = std::string(what) + " is not a number: \"" + std::string(value) + "\"";
+      return false;
+    }
+  }
+  return true;
+}
+
 std::string_view nameFor(const NameMap* names, std::string_view client) {
   if (!names || client.empty()) return client;
   const auto it = names->find(client);
@@ -51,7 +65,16 @@ LineConverter::Outcome LineConverter::convert(std::string_view line, const NameM
 }
 
 LineConverter::Outcome LineConverter::writeRequest(Request& r, std::string_view zone, std::string& out,
-                                                   std::string& reason) const {
+                                                   std::string& reason) {
+  if (!logformats::numberOrDash(r.status)) {
+    reason = "status is not a number: \"" + std::string(r.status) + "\"";
+    return Bad;
+  }
+  if (r.year < 100 || r.year > 9999) {
+    reason = "the time falls outside the years 100 to 9999";
+    return Bad;
+  }
+  zone_ = zone;
   if (o_.output == OutputFormat::Emwac) {
     logformats::appendEmwacLine(out, r);
     return Written;
@@ -66,6 +89,15 @@ LineConverter::Outcome LineConverter::writeRequest(Request& r, std::string_view 
     reason = "the user name starts with \"[\" or holds \" [\": \"" + std::string(r.user) + "\"";
     return Bad;
   }
+  // The request reads back as METHOD, target and a last word that names the protocol.
+  if (r.method.find(' ') != std::string_view::npos) {
+    reason = "the method holds a blank: \"" + std::string(r.method) + "\"";
+    return Bad;
+  }
+  if (!r.protocol.empty() && r.protocol != "-" && !r.protocol.starts_with("HTTP/")) {
+    reason = "the protocol is not HTTP/...: \"" + std::string(r.protocol) + "\"";
+    return Bad;
+  }
   logformats::appendNcsaLine(out, r, zone);
   return Written;
 }
@@ -75,14 +107,24 @@ LineConverter::Outcome LineConverter::fromIis(std::string_view line, const NameM
   using namespace logformats;
   splitIisLine(line, item_);
   const auto& f = item_.field;
-  Request r;
-  if (!readDate(f[kDate], o_.dateOrder, r.year, r.month, r.day)) {
+  Request& r = request_;
+  r = Request();
+  if (!readDate(f[kDate], DateOrder::Default, r.year, r.month, r.day)) {
     reason = "date does not convert: \"" + std::string(f[kDate]) + "\"";
     return Bad;
   }
   if (!readTime(f[kTime], r.hour, r.minute, r.second)) {
     reason = "time does not convert: \"" + std::string(f[kTime]) + "\"";
     return Bad;
+  }
+  // The import takes these three only as numbers (the server writes 0, never "-").
+  for (const IisField k : {kBytesSent, kBytesReceived, kTimeTaken}) {
+    std::int64_t v = 0;
+    if (!convertNumber(f[k], v)) {
+      reason = std::string(k == kBytesSent ? "byte count" : k == kBytesReceived ? "bytes received" : "time taken") +
+               " is not a number: \"" + std::string(f[k]) + "\"";
+      return Bad;
+    }
   }
   const std::string_view client = nameFor(names, f[kClient]);
   if (o_.output == OutputFormat::None) {
@@ -111,7 +153,7 @@ LineConverter::Outcome LineConverter::fromIis(std::string_view line, const NameM
 
 LineConverter::Outcome LineConverter::fromNcsa(std::string_view line, const NameMap* names, std::string& out,
                                                std::string& reason) {
-  Request r;
+  Request& r = request_;
   if (!logformats::parseNcsaLine(line, r, reason)) return Bad;
   r.client = nameFor(names, r.client);
   if (o_.output == OutputFormat::None) {
@@ -135,10 +177,10 @@ LineConverter::Outcome LineConverter::fromW3c(std::string_view line, const NameM
     if (o_.output != OutputFormat::None) return Dropped;
     out.append(line);
     out.push_back('\n');
-    return Written;
+    return Copied;
   }
-  Request r;
-  if (!layout_.parse(line, values_, r, reason)) return Bad;
+  Request& r = request_;
+  if (!layout_.parse(line, values_, r, reason) || !countsRead(r, reason)) return Bad;
   const int at = layout_.clientIndex();
   if (o_.output == OutputFormat::None) {
     const std::string_view client = at < 0 ? std::string_view() : nameFor(names, values_[std::size_t(at)]);

@@ -94,11 +94,12 @@ Command parseCommandLine(const std::vector<std::string>& args) {
       o.outDir = args[++i];
       outDirGiven = true;
     } else if (a == "-l0" || a == "-l1" || a == "-l2") {
-      using logformats::DateOrder;
-      const DateOrder d = a == "-l0" ? DateOrder::MonthDayYear : a == "-l1" ? DateOrder::YearMonthDay : DateOrder::DayMonthYear;
-      if (o.dateOrderGiven && d != o.dateOrder) return usage("only one of -l0, -l1 and -l2 may be given");
-      o.dateOrder = d;
-      o.dateOrderGiven = true;
+      const NameDateOrder d = a == "-l0"   ? NameDateOrder::YearMonthDay
+                              : a == "-l1" ? NameDateOrder::MonthDayYear
+                                           : NameDateOrder::DayMonthYear;
+      if (o.nameDateOrderGiven && d != o.nameDateOrder) return usage("only one of -l0, -l1 and -l2 may be given");
+      o.nameDateOrder = d;
+      o.nameDateOrderGiven = true;
     } else if (a == "-d" || a == "-n" || a.starts_with("-dm") || a.starts_with("-nm")) {
       if (a.size() > 2 && !readCacheSize(a.substr(2), o.cacheSize))
         return usage("the name cache size must be written " + a.substr(0, 2) + "m:N with a whole number N: " + raw);

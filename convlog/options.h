@@ -4,8 +4,6 @@
 //   old: no -i option; -n[m:N] reads the IIS format, -d[m:N] the NCSA format, and both
 //        replace addresses by host names with a cache of N names.
 
-#include "logformats/iis_line.h"
-
 #include <string>
 #include <vector>
 
@@ -13,6 +11,9 @@ namespace convlog {
 
 enum class InputFormat { Iis, Ncsa, W3c };
 enum class OutputFormat { Ncsa, Emwac, None };
+// How -l0, -l1, -l2 write the date of a dated output name. Dates inside the log are
+// always read as the import reads them.
+enum class NameDateOrder { YearMonthDay, MonthDayYear, DayMonthYear };
 
 struct Options {
   InputFormat input = InputFormat::Iis;
@@ -22,8 +23,8 @@ struct Options {
   int cacheSize = 20000;
   std::string zoneText;  // "+0900" as given after "ncsa:", empty when none
   int zoneMinutes = 0;   // the same in minutes east of UTC
-  logformats::DateOrder dateOrder = logformats::DateOrder::Default;
-  bool dateOrderGiven = false;
+  NameDateOrder nameDateOrder = NameDateOrder::YearMonthDay;
+  bool nameDateOrderGiven = false;
   std::string outDir;  // empty: beside each input file
   std::vector<std::string> files;
 };

@@ -40,8 +40,12 @@ std::string outputName(const Options& o, std::string_view name) {
   const std::string_view ext = name.substr(p + 6);
   const std::string mmddyy = std::string(yymmdd.substr(2, 4)) + std::string(yymmdd.substr(0, 2));
   if (o.newGeneration) {
-    const bool reorder = o.dateOrderGiven && o.dateOrder == logformats::DateOrder::YearMonthDay;
-    return std::string(prefix) + (reorder ? mmddyy : std::string(yymmdd)) + std::string(ext) + suffixes(o);
+    const std::string ddmmyy = std::string(yymmdd.substr(4, 2)) + std::string(yymmdd.substr(2, 2)) +
+                               std::string(yymmdd.substr(0, 2));
+    const std::string date = o.nameDateOrder == NameDateOrder::MonthDayYear   ? mmddyy
+                             : o.nameDateOrder == NameDateOrder::DayMonthYear ? ddmmyy
+                                                                              : std::string(yymmdd);
+    return std::string(prefix) + date + std::string(ext) + suffixes(o);
   }
   switch (o.output) {
     case OutputFormat::Ncsa: return inCaseOf(prefix, "NCSA") + std::string(yymmdd) + std::string(ext);

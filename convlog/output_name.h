@@ -5,7 +5,8 @@
 //   older option set:  -t ncsa -> NCSAyymmdd.ext    -t emwac -> HSyymmdd.ext
 //                      -t none, IIS input -> NCyymmdd.ext, NCSA input -> NCSAmmddyy.ext
 //   newer option set:  PPyymmdd.ext + ".ncsa" / ".emwac" (by -t) + ".dns" (with -d);
-//                      with -l1 the date part becomes mmddyy.
+//                      the date part stays yymmdd with -l0, becomes mmddyy with -l1
+//                      and ddmmyy with -l2.
 // New letters follow the case of the old ones (in -> nc). Any other name keeps its stem
 // and gains the suffixes of the newer set.
 

@@ -43,10 +43,8 @@ Other options
   -d              replace each client address by its host name (reverse lookup);
                   an address without a name, or whose lookup takes over 2 s, stays
   -nm:N, -dm:N    the same, remembering up to N names (default 20000)
-  -l0 -l1 -l2     the server wrote its IIS dates month/day/year, year/month/day or
-                  day/month/year; a date impossible in that order is read in the
-                  first order that fits, month/day/year first. Without it, dates are
-                  m/d/y with two- or four-digit years, or yyyy-mm-dd.
+  -l0 -l1 -l2     write the date of a dated output name yymmdd, mmddyy or ddmmyy
+                  (see below); they do not change how dates in the log are read
   -o OUTDIR       folder for the output files (default: beside each input file)
   LOGFILE         a file, or a pattern such as logs/in*.log (letter case ignored)
 
@@ -56,7 +54,8 @@ NCSA common lines
   not "-"; bytes are the bytes sent; the protocol is HTTP/1.0 where the input has none.
   The offset: the one after ncsa:, else this machine's standard offset for IIS input
   and +0000 for W3C input (an offset after ncsa: moves W3C times into that zone).
-  NCSA input keeps its own time stamps. Month names are English.
+  NCSA input keeps its own time stamps. Month names are English. Inside the quoted
+  request a quote is written \" and a backslash \\, and read back the same way.
 
 EMWAC lines: thirteen blank-separated fields
   date time server client user method url query protocol status bytes-sent
@@ -67,11 +66,16 @@ EMWAC lines: thirteen blank-separated fields
 Output file names
   A name PPyymmdd.ext (letters, six digits) is renamed:
     with -ii/-in/-ie: PPyymmdd.ext + .ncsa or .emwac (by -t) + .dns (with -d);
-                      with -l1 the date part is written mmddyy
+                      the date part written mmddyy with -l1, ddmmyy with -l2
     without them:     -t ncsa -> NCSAyymmdd.ext, -t emwac -> HSyymmdd.ext,
                       -t none -> NCyymmdd.ext (IIS input), NCSAmmddyy.ext (NCSA input)
   Other names keep their stem and gain the suffixes. The output is written beside its
-  final name and takes its place only when complete.
+  final name and takes its place only when complete; a file that yields no request
+  writes nothing. An output that is the input itself (by any name) is refused.
+
+Dates in IIS lines are read month/day/year, with two- or four-digit years (00-29 are
+2000-2029), or yyyy-mm-dd. A status or a byte count must be a whole number or "-"
+(IIS byte counts and time taken: a whole number).
 
 Lines that cannot be converted are left out and reported on standard error as
 FILE:LINE: reason.
@@ -130,7 +134,9 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       const std::string target = dir + (dir.ends_with('/') ? "" : "/") + name;
       const FileReport rep = conv.convert(file, target);
       if (rep.failed || rep.bad > 0) status = kSomeFailed;
-      if (!rep.failed)
+      if (rep.noOutput)
+        out << file << ": no request converted, nothing written (" << rep.bad << " left out)\n";
+      else if (!rep.failed)
         out << file << " -> " << target << ": " << rep.written << " lines written, " << rep.bad << " left out\n";
     }
   }

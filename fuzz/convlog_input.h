@@ -1,7 +1,8 @@
 #pragma once
 // convlog's input parsing: its command line, then every line of a log converted as that
 // command line asks, with client addresses replaced by names, and the whole file
-// converted on disk. NCSA lines that convlog writes must read back as NCSA requests.
+// converted in memory. Every NCSA line that convlog writes must read back as the request
+// it was written from, field by field; every EMWAC line must keep its thirteen fields.
 //
 // Input: the first line is the command line (arguments separated by blanks), the rest is
 // the log file.
@@ -13,14 +14,14 @@
 #include "convlog/name_lookup.h"
 #include "convlog/options.h"
 #include "convlog/output_name.h"
+#include "logformats/iis_line.h"
 #include "logformats/ncsa_line.h"
 
-#include <QDir>
-#include <QTemporaryDir>
+#include <QBuffer>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,7 @@
 namespace fuzz {
 namespace convlog_detail {
 
-std::vector<std::string_view> splitLines(std::string_view text) {
+inline std::vector<std::string_view> splitLines(std::string_view text) {
   std::vector<std::string_view> lines;
   while (!text.empty()) {
     const std::size_t nl = text.find_first_of("\r\n");
@@ -39,17 +40,79 @@ std::vector<std::string_view> splitLines(std::string_view text) {
   return lines;
 }
 
-const std::string& scratchFolder() {
-  static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/fuzz_convlog-XXXXXX"));
-  static const std::string path = dir.path().toStdString();
-  return path;
+// How the NCSA line writes an empty value.
+inline std::string_view dash(std::string_view v) { return v.empty() ? std::string_view("-") : v; }
+
+inline void fieldDiffers(const char* field, std::string_view wrote, std::string_view read, const std::string& line) {
+  std::fprintf(stderr, "%s written \"%.*s\" reads back \"%.*s\": %s", field, int(wrote.size()), wrote.data(),
+               int(read.size()), read.data(), line.c_str());
+  FUZZ_FAIL("a written NCSA line reads back as the request it was written from");
+}
+
+// `line` (with its "\n") was written from `w` with the offset `zone`.
+inline void checkNcsaReadsBack(const logformats::Request& w, std::string_view zone, const std::string& line) {
+  logformats::Request r;
+  std::string why;
+  if (!logformats::parseNcsaLine(std::string_view(line).substr(0, line.size() - 1), r, why)) {
+    std::fprintf(stderr, "written line does not read back (%s): %s", why.c_str(), line.c_str());
+    FUZZ_FAIL("a written NCSA line reads back");
+  }
+  const auto same = [&](const char* field, std::string_view wrote, std::string_view read) {
+    if (wrote != read) fieldDiffers(field, wrote, read, line);
+  };
+  same("client", dash(w.client), r.client);
+  same("user", dash(w.user), dash(r.user));
+  same("method", dash(w.method), r.method);
+  // The target reads back split at its first "?" and without blanks at its end.
+  std::string target(dash(w.url));
+  if (!w.query.empty() && w.query != "-") target += "?" + std::string(w.query);
+  const std::string_view t = logformats::trimBlanks(target);
+  const std::size_t q = t.find('?');
+  same("url", t.substr(0, q), r.url);
+  same("query", q == std::string_view::npos ? std::string_view() : t.substr(q + 1), r.query);
+  same("protocol", w.protocol.empty() || w.protocol == "-" ? std::string_view("HTTP/1.0") : w.protocol, r.protocol);
+  same("status", dash(w.status), r.status);
+  same("bytes", dash(w.bytesSent), r.bytesSent);
+  same("offset", zone, r.zone);
+  FUZZ_CHECK(r.year == w.year && r.month == w.month && r.day == w.day);
+  FUZZ_CHECK(r.hour == w.hour && r.minute == w.minute && r.second == w.second);
+}
+
+inline void checkEmwacFields(const std::string& line) {
+  std::size_t fields = 1;
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+    if (line[i] != ' ') continue;
+    FUZZ_CHECK(i > 0 && line[i + 1] != ' ' && line[i + 1] != '\n');  // no empty field
+    ++fields;
+  }
+  FUZZ_CHECK(fields == 13);
+}
+
+// Converts the lines one by one as `o` asks and checks each written line. Returns what
+// the whole file should become, and counts requests and refused lines.
+inline std::string convertLines(const convlog::Options& o, const std::vector<std::string_view>& lines,
+                                const convlog::NameMap* names, std::int64_t& requests, std::int64_t& bad) {
+  convlog::LineConverter conv(o, "+0900");
+  std::string all, out, reason;
+  for (std::string_view line : lines) {
+    out.clear();
+    const auto outcome = conv.convert(line, names, out, reason);
+    if (outcome == convlog::LineConverter::Bad) ++bad;
+    if (outcome != convlog::LineConverter::Written && outcome != convlog::LineConverter::Copied) continue;
+    FUZZ_CHECK(!out.empty() && out.back() == '\n' && out.find('\n') == out.size() - 1);
+    all += out;
+    if (outcome == convlog::LineConverter::Copied) continue;
+    ++requests;
+    if (o.output == convlog::OutputFormat::Ncsa) checkNcsaReadsBack(conv.lastRequest(), conv.lastZone(), out);
+    if (o.output == convlog::OutputFormat::Emwac) checkEmwacFields(out);
+  }
+  return all;
 }
 
 }  // namespace convlog_detail
 
-using namespace convlog_detail;
-
 inline int ConvlogInput(const std::uint8_t* data, std::size_t size) {
+  using namespace convlog_detail;
   const std::string_view all(reinterpret_cast<const char*>(data), size);
   const std::size_t nl = all.find('\n');
   const std::string_view commandLine = all.substr(0, nl);
@@ -63,7 +126,7 @@ inline int ConvlogInput(const std::uint8_t* data, std::size_t size) {
   }
   const convlog::Command cmd = convlog::parseCommandLine(args);
   if (cmd.kind != convlog::Command::Run) return 0;
-  convlog::Options o = cmd.options;
+  const convlog::Options& o = cmd.options;
   for (const std::string& f : o.files) {
     convlog::outputName(o, f);
     convlog::matchesPattern(f, "ex261201.log");
@@ -78,31 +141,24 @@ inline int ConvlogInput(const std::uint8_t* data, std::size_t size) {
     if (!client.empty() && convlog::isNumericAddress(client))
       names.emplace(std::string(client), "host" + std::to_string(names.size()) + ".example.jp");
   }
+  std::int64_t requests = 0, bad = 0;
+  if (o.lookup) convertLines(o, lines, &names, requests, bad);
 
-  convlog::LineConverter conv(o, "+0900");
-  std::string out, reason;
-  for (std::string_view line : lines) {
-    out.clear();
-    if (conv.convert(line, o.lookup ? &names : nullptr, out, reason) != convlog::LineConverter::Written) continue;
-    FUZZ_CHECK(!out.empty() && out.back() == '\n');
-    if (o.output == convlog::OutputFormat::Ncsa) {
-      logformats::Request r;
-      std::string why;
-      if (!logformats::parseNcsaLine(std::string_view(out).substr(0, out.size() - 1), r, why)) {
-        std::fprintf(stderr, "written line does not read back (%s): %s", why.c_str(), out.c_str());
-        FUZZ_FAIL("a written NCSA line reads back");
-      }
-    }
-  }
-
-  // The whole file, read from disk and written beside it.
-  const std::string input = scratchFolder() + "/in.log", output = scratchFolder() + "/out.log";
-  FILE* f = std::fopen(input.c_str(), "wb");
-  FUZZ_CHECK(f != nullptr);
-  std::fwrite(log.data(), 1, log.size(), f);
-  std::fclose(f);
+  // The whole file, in memory, gives what its lines give one by one.
+  requests = bad = 0;
+  const std::string expected = convertLines(o, lines, nullptr, requests, bad);
+  auto in = std::make_unique<QBuffer>();
+  in->setData(log.data(), qsizetype(log.size()));
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
   convlog::FileConverter file(o, nullptr, [](const std::string&) {}, "+0900");
-  file.convert(input, output);
+  file.setMaxLine(log.size() + 1);  // no line is too long, and the read buffer stays small
+  const convlog::FileReport rep = file.convert(std::move(in), "in.log", out, "out.log");
+  if (!log.starts_with("\x1f\x8b")) {  // a compressed log is inflated first
+    FUZZ_CHECK(!rep.failed);
+    FUZZ_CHECK(rep.requests == requests && rep.bad == bad);
+    FUZZ_CHECK(out.data().toStdString() == expected);
+  }
   return 0;
 }
 

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace fuzz {
 namespace dialect_detail {
@@ -71,12 +72,19 @@ inline int DialectInput(const std::uint8_t* data, std::size_t size) {
     case 0:  // a whole statement, as a saved query or a re-search holds it
       translate(text);
       break;
-    case 1: {  // a sort clause, alone and put into a query
+    case 1: {  // a sort clause, alone and put into a query; the text as a column's name
       fragment(text);
       if (const auto keys = dialect::parseSortClause(text))
         for (const auto& k : *keys)
           FUZZ_CHECK(k.position >= 0);
       translate(dialect::withOrderBy(QStringLiteral("SELECT * FROM WWW WHERE ｼｽﾃﾑ状態 = '0' ORDER BY 接続日時 DESC;"), text));
+      // A cross tab's column is named by the data (a URL): a header click's clause names
+      // that column and nothing else.
+      std::vector<int> directions;
+      const QString clause = SortClause(directions, 2, text, false);
+      const auto keys = dialect::parseSortClause(clause);
+      FUZZ_CHECK(keys && keys->size() == 1 && keys->front().name == text && keys->front().descending);
+      translate(dialect::withOrderBy(QStringLiteral("SELECT * FROM WWW;"), clause));
       break;
     }
     case 2:  // typed patterns in the view and target conditions

@@ -80,7 +80,9 @@ void readAll(const QByteArray& bytes, logformats::LogKind kind, const store::Url
     if (line.empty()) continue;
     if (decoder.decode(line, item, reason) != store::LineDecoder::Take) continue;
     const bool ascii = cp932::isAscii(line);
-    store::bindRow(appender, item, ascii, decoder.isUtf8(line, ascii), when);
+    qint64 cut = 0;
+    store::bindRow(appender, item, ascii, decoder.isUtf8(line, ascii), when, &cut);
+    FUZZ_CHECK(cut >= 0 && cut <= store::ColumnCount);
   }
 }
 

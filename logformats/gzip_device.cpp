@@ -12,6 +12,7 @@ struct GzipReadDevice::State {
   std::vector<unsigned char> in = std::vector<unsigned char>(256 << 10);
   bool started = false;  // inflateInit2 done
   bool memberEnded = false;  // the last member ended cleanly
+  bool padding = false;      // zero bytes after the last member
   bool sourceEnded = false;
   bool failed = false;
   qint64 consumed = 0;  // compressed bytes given to zlib
@@ -73,6 +74,19 @@ qint64 GzipReadDevice::readData(char* data, qint64 maxSize) {
       return produced() > 0 ? produced() : -1;
     }
     if (s.memberEnded) {
+      // Zero bytes after the last member (a copy padded to whole blocks) end the text,
+      // as gzip itself takes them, when nothing but zeros follows.
+      if (s.padding || *s.z.next_in == 0) {
+        s.padding = true;
+        while (s.z.avail_in > 0 && *s.z.next_in == 0) {
+          ++s.z.next_in;
+          --s.z.avail_in;
+        }
+        if (s.z.avail_in == 0) continue;
+        s.failed = true;
+        setErrorString(QStringLiteral("圧縮ﾌｧｲﾙが壊れています（圧縮ﾃﾞｰﾀの後に余分なﾃﾞｰﾀがあります）"));
+        return produced() > 0 ? produced() : -1;
+      }
       // More after a member's end: another member follows.
       inflateReset(&s.z);
       s.memberEnded = false;

@@ -1,7 +1,8 @@
 #pragma once
 // Reads a gzip-compressed file as the text it holds, inflating as it streams: no
 // temporary copy, and memory of one input block. Files of several gzip members (as
-// written by appending) read as one text. A file that ends before its last member does
+// written by appending) read as one text; zero bytes after the last member are padding,
+// as gzip takes them. A file that ends before its last member does
 // fails its read with "truncated" in the error text; the text before the damage has been
 // handed out by then.
 

@@ -17,6 +17,16 @@ bool isNcsa(std::string_view line) {
   return !line.empty() && parseNcsaLine(line, r, reason);
 }
 
+// A line of the server's comma-separated format: fourteen commas or more, and the date
+// and time where the format puts them.
+bool isIis(std::string_view line) {
+  if (std::count(line.begin(), line.end(), ',') < 14) return false;
+  LogItem item;
+  splitIisLine(line, item);
+  char when[19];
+  return convertDateTime(item.field[kDate], item.field[kTime], when);
+}
+
 // The combined form adds the quoted referrer and user agent after the byte count.
 bool isCombined(std::string_view line) {
   int quotes = 0;
@@ -37,10 +47,20 @@ bool isW3cDirective(std::string_view line) {
 LogKind recogniseLog(std::string_view firstLine, std::string_view testLine) {
   firstLine = trimBlanks(withoutBom(firstLine));
   testLine = trimBlanks(testLine);
-  if (isW3cDirective(firstLine)) return LogKind::W3c;
+  // A file that opens with a blank line still has its directives next.
+  if (isW3cDirective(firstLine) || (firstLine.empty() && isW3cDirective(testLine))) return LogKind::W3c;
+  // What the lines are decides before how many commas they hold: an NCSA request may
+  // carry a query of many commas ("?ids=101,102,..."), but never outside its bracketed
+  // time stamp and quoted request.
+  const auto ncsaKind = [](std::string_view request) {
+    return isCombined(request) ? LogKind::NcsaCombined : LogKind::NcsaCommon;
+  };
+  if (isNcsa(testLine)) return ncsaKind(testLine);
+  if (isIis(testLine)) return LogKind::Iis;
+  if (isNcsa(firstLine)) return ncsaKind(firstLine);
+  // A test line of the comma count whose date does not read: its lines are reported one
+  // by one with the reason, as a broken line of the format is.
   if (std::count(testLine.begin(), testLine.end(), ',') >= 14) return LogKind::Iis;
-  const std::string_view request = isNcsa(testLine) ? testLine : isNcsa(firstLine) ? firstLine : std::string_view();
-  if (!request.empty()) return isCombined(request) ? LogKind::NcsaCombined : LogKind::NcsaCommon;
   return LogKind::Unknown;
 }
 

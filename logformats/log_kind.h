@@ -12,9 +12,11 @@ enum class LogKind { Unknown, Iis, W3c, NcsaCommon, NcsaCombined };
 bool isW3cDirective(std::string_view line);
 
 // `firstLine` is the file's first line, `testLine` the next line that is not blank ("" when
-// the file has none). The server's comma-separated format is told by the test line, as the
-// first may be a heading; W3C files begin with a directive; NCSA files are told by
-// either line being a request of theirs.
+// the file has none). W3C files begin with a directive. Otherwise a test line that reads
+// as an NCSA request (bracketed time stamp, quoted request) makes an NCSA file, however
+// many commas its query holds; one of fourteen commas or more whose date and time read
+// makes the server's comma-separated format (the first line may be a heading); then a
+// first line that is an NCSA request; then, as a last resort, the comma count alone.
 LogKind recogniseLog(std::string_view firstLine, std::string_view testLine);
 
 // "IIS", "W3C", "NCSA", "NCSA combined": for messages and the command line's report.

@@ -21,10 +21,18 @@ bool digitsAt(std::string_view s, std::size_t at, std::size_t n, int& v) {
 
 }  // namespace
 
+bool numberOrDash(std::string_view text) {
+  std::int64_t v = 0;
+  return text.empty() || text == "-" || convertNumber(text, v);
+}
+
 const char* monthName(int month) { return month >= 1 && month <= 12 ? kMonths[month - 1] : "???"; }
 
 bool parseNcsaLine(std::string_view line, Request& r, std::string& reason) {
+  std::string scratch = std::move(r.unescaped);
   r = Request();
+  r.unescaped = std::move(scratch);
+  r.unescaped.clear();
   line = trimBlanks(line);
   const std::size_t b1 = line.find(' ');
   const std::size_t open = line.find(" [");
@@ -66,14 +74,30 @@ bool parseNcsaLine(std::string_view line, Request& r, std::string& reason) {
     reason = "no request in quotes";
     return false;
   }
-  // A quote inside the request is written escaped (\"), as servers log odd requests.
-  std::size_t reqEnd = line.find('"', i + 1);
-  while (reqEnd != std::string_view::npos && line[reqEnd - 1] == '\\') reqEnd = line.find('"', reqEnd + 1);
-  if (reqEnd == std::string_view::npos) {
+  // Servers write a quote inside the request as \" and a backslash as \\; any other
+  // backslash stands for itself.
+  std::size_t reqEnd = i + 1;
+  bool escaped = false;
+  while (reqEnd < line.size() && line[reqEnd] != '"') {
+    if (line[reqEnd] == '\\' && reqEnd + 1 < line.size()) {
+      escaped = escaped || line[reqEnd + 1] == '"' || line[reqEnd + 1] == '\\';
+      ++reqEnd;
+    }
+    ++reqEnd;
+  }
+  if (reqEnd >= line.size()) {
     reason = "request has no closing quote";
     return false;
   }
-  std::string_view req = trimBlanks(line.substr(i + 1, reqEnd - i - 1));
+  std::string_view raw = line.substr(i + 1, reqEnd - i - 1);
+  if (escaped) {
+    for (std::size_t k = 0; k < raw.size(); ++k) {
+      if (raw[k] == '\\' && k + 1 < raw.size() && (raw[k + 1] == '"' || raw[k + 1] == '\\')) ++k;
+      r.unescaped.push_back(raw[k]);
+    }
+    raw = r.unescaped;
+  }
+  std::string_view req = trimBlanks(raw);
   const std::size_t s1 = req.find(' ');
   r.method = req.substr(0, s1);
   if (s1 != std::string_view::npos) {
@@ -98,6 +122,14 @@ bool parseNcsaLine(std::string_view line, Request& r, std::string& reason) {
     reason = "no status after the request";
     return false;
   }
+  if (!numberOrDash(r.status)) {
+    reason = "status is not a number: \"" + std::string(r.status) + "\"";
+    return false;
+  }
+  if (!numberOrDash(r.bytesSent)) {
+    reason = "byte count is not a number: \"" + std::string(r.bytesSent) + "\"";
+    return false;
+  }
   return true;
 }
 
@@ -106,8 +138,9 @@ void appendNcsaLine(std::string& out, const Request& r, std::string_view zone) {
   const bool query = !r.query.empty() && r.query != "-";
   const std::string_view protocol = r.protocol.empty() || r.protocol == "-" ? std::string_view("HTTP/1.0") : r.protocol;
   // Written straight into the string's room: this runs once per line of large files.
-  const std::size_t room = r.client.size() + user.size() + zone.size() + r.method.size() + r.url.size() +
-                           r.query.size() + protocol.size() + r.status.size() + r.bytesSent.size() + 64;
+  // (the request's parts twice over: each character may gain an escape)
+  const std::size_t room = r.client.size() + user.size() + zone.size() + 2 * (r.method.size() + r.url.size() +
+                           r.query.size() + protocol.size()) + r.status.size() + r.bytesSent.size() + 64;
   const std::size_t at = out.size();
   out.resize(at + room);
   char* p = out.data() + at;
@@ -120,6 +153,13 @@ void appendNcsaLine(std::string& out, const Request& r, std::string_view zone) {
       *p++ = '-';
     else
       put(v);
+  };
+  auto quoted = [&](std::string_view v) {
+    if (v.find_first_of("\"\\") == std::string_view::npos) return put(v);
+    for (char c : v) {
+      if (c == '"' || c == '\\') *p++ = '\\';
+      *p++ = c;
+    }
   };
   auto two = [&p](int v) {
     *p++ = char('0' + v / 10 % 10);
@@ -144,15 +184,17 @@ void appendNcsaLine(std::string& out, const Request& r, std::string_view zone) {
   *p++ = ' ';
   put(zone);
   put("] \"");
-  field(r.method);
+  if (r.method.empty()) *p++ = '-';
+  quoted(r.method);
   *p++ = ' ';
-  field(r.url);
+  if (r.url.empty()) *p++ = '-';
+  quoted(r.url);
   if (query) {
     *p++ = '?';
-    put(r.query);
+    quoted(r.query);
   }
   *p++ = ' ';
-  put(protocol);
+  quoted(protocol);
   put("\" ");
   field(r.status);
   *p++ = ' ';

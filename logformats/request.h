@@ -1,6 +1,8 @@
 #pragma once
-// One request as every line format sees it, pointing into the line it came from.
+// One request as every line format sees it, pointing into the line it came from (or
+// into its own `unescaped` text, so a Request is not copied or moved while in use).
 
+#include <string>
 #include <string_view>
 
 namespace logformats {
@@ -11,6 +13,9 @@ struct Request {
   std::string_view site, computer, serverIp, win32Status;
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   std::string_view zone;  // "+0900" when the line states its own offset, else empty
+  // The request text with its escapes undone, when the line held any; kept from line to
+  // line so that its room is reused.
+  std::string unescaped;
 };
 
 // Moves the request's time by `minutes`, across days, months and years.

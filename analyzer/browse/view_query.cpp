@@ -4,6 +4,7 @@
 #include "analyzer/store/session.h"
 #include "common/show_msg.h"
 #include "common/text_utils.h"
+#include "platform/db/dialect.h"
 #include "platform/ui/prompter.h"
 
 namespace {
@@ -184,7 +185,7 @@ QString SortClause(std::vector<int>& directions, int column, const QString& fiel
   if (column < 0) return QString();
   if (static_cast<size_t>(column) >= directions.size()) directions.resize(column + 1, 0);
   int& flag = directions[column];
-  const QString asc = u'[' + fieldName + u']';
+  const QString asc = db::dialect::bracketName(fieldName);
   const QString desc = asc + QStringLiteral(" desc");
   QString clause;
   if (listWindow) {

@@ -1,6 +1,7 @@
 #include "analyzer/cli/batch_prompter.h"
 
 #include "analyzer/cli/commands.h"
+#include "common/text_utils.h"
 
 #include <cstdio>
 
@@ -17,13 +18,6 @@ void complain(const QString& text) {
   std::fflush(stderr);
 }
 
-namespace {
-QString oneLine(QString text) {
-  text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-  text.replace(u'\n', u' ');
-  return text;
-}
-}  // namespace
 
 int BatchPrompter::runError(const QString& title, const RunFailure& failure) {
   const bool same = failure.reason == last_.reason && failure.code == last_.code;
@@ -31,12 +25,12 @@ int BatchPrompter::runError(const QString& title, const RunFailure& failure) {
   last_ = failure;
   if (sameFailure_ > kMaxSameFailures) {
     complain(QStringLiteral("giving up: the same failure came back %1 times in a row: ").arg(kMaxSameFailures) +
-             oneLine(failure.reason));
+             OneLine(failure.reason));
     gaveUp_ = true;
     return ui::ButtonAbort;
   }
   ++skipped_;
-  complain(QStringLiteral("skipped: ") + title + QStringLiteral(": ") + oneLine(failure.text()));
+  complain(QStringLiteral("skipped: ") + title + QStringLiteral(": ") + OneLine(failure.text()));
   return ui::ButtonIgnore;
 }
 
@@ -44,7 +38,7 @@ int BatchPrompter::message(const QString& title, const QString& text, int style)
   const ui::MsgStyle s = ui::decodeStyle(style);
   // A failure box that came without its parts is one failure known by its whole text.
   if (s.buttons.contains(ui::ButtonIgnore)) return runError(title, RunFailure{text, {}, {}});
-  QString flat = oneLine(text);
+  QString flat = OneLine(text);
   int answer = ui::ButtonOk;
   QString what;
   if (s.buttons.contains(ui::ButtonNo)) {

@@ -1,5 +1,7 @@
 #include "analyzer/cli/batch_prompter.h"
+#include "analyzer/cli/command_line.h"
 #include "analyzer/cli/commands.h"
+#include "analyzer/store/import_report.h"
 #include "analyzer/store/import_run.h"
 #include "analyzer/store/log_parser.h"
 #include "analyzer/store/log_store.h"
@@ -21,59 +23,6 @@
 
 namespace cli {
 namespace {
-
-// Options of the form "-o VALUE" / "--name VALUE" / "--name=VALUE", then positional arguments.
-struct Parsed {
-  QMap<QString, QString> options;
-  QStringList flags;
-  QStringList positional;
-  QString error;
-};
-
-Parsed parse(const QStringList& args, const QStringList& withValue, const QStringList& flags) {
-  Parsed p;
-  bool onlyPositional = false;
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    const QString& a = args[i];
-    if (onlyPositional || !a.startsWith(u'-') || a == QStringLiteral("-")) {
-      p.positional << a;
-      continue;
-    }
-    if (a == QStringLiteral("--")) {
-      onlyPositional = true;
-      continue;
-    }
-    QString name = a, value;
-    bool hasValue = false;
-    if (const qsizetype eq = a.indexOf(u'='); a.startsWith(QStringLiteral("--")) && eq > 0) {
-      name = a.left(eq);
-      value = a.mid(eq + 1);
-      hasValue = true;
-    }
-    if (flags.contains(name) && !hasValue) {
-      p.flags << name;
-    } else if (withValue.contains(name)) {
-      if (!hasValue) {
-        if (i + 1 >= args.size()) {
-          p.error = name + QStringLiteral(" needs a value");
-          return p;
-        }
-        value = args[++i];
-      }
-      p.options[name] = value;
-    } else {
-      p.error = QStringLiteral("unknown option ") + a;
-      return p;
-    }
-  }
-  return p;
-}
-
-int usage(const QString& error, const char* line) {
-  complain(error);
-  complain(QStringLiteral("usage: tavrin-cli ") + QString::fromUtf8(line));
-  return ExitUsage;
-}
 
 QString shown(const QDateTime& t) { return t.isValid() ? db::displayText(t, db::FieldType::DateTime) : QStringLiteral("-"); }
 
@@ -119,11 +68,6 @@ Session batchSession() {
   return s;
 }
 
-const char* const kImportUsage =
-    "import -o OUT.mdb [--filter-mode N] [--exclude EXTS] [--homepage EXTS] [--time-zone ZONE] LOG...";
-const char* const kMergeUsage = "merge -o OUT.mdb DB...";
-const char* const kQueryUsage = "query [--cp932] DB QUERY";
-
 }  // namespace
 
 QString writeCsv(std::FILE* out, db::RecordSet& rs, const CsvOptions& options) {
@@ -137,32 +81,31 @@ QString writeCsv(std::FILE* out, db::RecordSet& rs, const CsvOptions& options) {
   return {};
 }
 
-int runImport(const QStringList& args) {
-  const Parsed p = parse(args, {"-o", "--output", "--filter-mode", "--exclude", "--homepage", "--time-zone"}, {});
-  if (!p.error.isEmpty()) return usage(p.error, kImportUsage);
-  const QString out = p.options.value("-o", p.options.value("--output"));
-  if (out.isEmpty()) return usage(QStringLiteral("the output file (-o) is missing"), kImportUsage);
-  if (p.positional.isEmpty()) return usage(QStringLiteral("no log file given"), kImportUsage);
+int runImport(const Invocation& line) {
+  const auto usage = [&](const QString& why) { return usageError(line.verb(), why); };
+  const QString out = line.value(QStringLiteral("output"));
+  if (out.isEmpty()) return usage(QStringLiteral("the output file (-o) is missing"));
+  if (line.positional().isEmpty()) return usage(QStringLiteral("no log file given"));
   bool ok = true;
-  const int mode = p.options.value("--filter-mode", "0").toInt(&ok);
-  if (!ok || mode < 0 || mode > 3) return usage(QStringLiteral("--filter-mode takes 0, 1, 2 or 3"), kImportUsage);
+  const int mode = line.value(QStringLiteral("filter-mode"), QStringLiteral("0")).toInt(&ok);
+  if (!ok || mode < 0 || mode > 3) return usage(QStringLiteral("--filter-mode takes 0, 1, 2 or 3"));
   if (!checkOutput(out)) return ExitFailed;
 
   Session s = batchSession();
   s.prefs.notExtFlg = mode;
-  s.prefs.notExtTyp = p.options.value("--exclude");
-  s.prefs.homePageExts = p.options.value("--homepage", "htm,html,asp,pl,cgi");
+  s.prefs.notExtTyp = line.value(QStringLiteral("exclude"));
+  s.prefs.homePageExts = line.value(QStringLiteral("homepage"), QStringLiteral("htm,html,asp,pl,cgi"));
   GetNotExtList(s);
   // W3C times go into the zone named here, else the analyzer's own setting.
-  s.prefs.timeZone = p.options.contains("--time-zone") ? p.options.value("--time-zone")
-                                                       : ReadPreferences(SettingsStore::analyzer()).timeZone;
+  s.prefs.timeZone = line.isSet(QStringLiteral("time-zone")) ? line.value(QStringLiteral("time-zone"))
+                                                              : ReadPreferences(SettingsStore::analyzer()).timeZone;
   if (!s.prefs.timeZone.isEmpty() && !QTimeZone(s.prefs.timeZone.toUtf8()).isValid())
-    return usage(QStringLiteral("unknown time zone ") + s.prefs.timeZone, kImportUsage);
+    return usage(QStringLiteral("unknown time zone ") + s.prefs.timeZone);
 
   BatchPrompterScope batch;
-  ImportObserver quiet;
+  store::UnattendedImport quiet(complain);  // bad lines: listed, then counted, never asked
   const QString part = partPath(out);
-  const RunResult r = ImportLogs(s, part, p.positional, quiet);
+  const RunResult r = ImportLogs(s, part, line.positional(), quiet);
   if (r.end == RunEnd::Failed || r.end == RunEnd::Aborted) {
     complain(QStringLiteral("import failed: ") + r.description);
     QFile::remove(part);
@@ -170,6 +113,12 @@ int runImport(const QStringList& args) {
   }
   if (r.filesTaken == 0) {
     complain(QStringLiteral("no log file could be read; ") + out + QStringLiteral(" was not written"));
+    QFile::remove(part);
+    return ExitFailed;
+  }
+  if (ImportStoredNothing(r)) {
+    if (const QString skips = ImportSkipSummary(r); !skips.isEmpty()) complain(skips);
+    complain(QStringLiteral("no line could be stored; ") + out + QStringLiteral(" was not written"));
     QFile::remove(part);
     return ExitFailed;
   }
@@ -189,23 +138,23 @@ int runImport(const QStringList& args) {
     return ExitFailed;
   }
   if (!moveIntoPlace(part, out)) return ExitFailed;
-  summary("imported", r.filesTaken, r.rows, s, out);
+  if (const QString skips = ImportSkipSummary(r); !skips.isEmpty()) complain(skips);
+  printText(stdout, ImportClosingLine(r, s, out));
+  std::fflush(stdout);
   return ExitOk;
 }
 
-int runMerge(const QStringList& args) {
-  const Parsed p = parse(args, {"-o", "--output"}, {});
-  if (!p.error.isEmpty()) return usage(p.error, kMergeUsage);
-  const QString out = p.options.value("-o", p.options.value("--output"));
-  if (out.isEmpty()) return usage(QStringLiteral("the output file (-o) is missing"), kMergeUsage);
-  if (p.positional.isEmpty()) return usage(QStringLiteral("no database file given"), kMergeUsage);
+int runMerge(const Invocation& line) {
+  const QString out = line.value(QStringLiteral("output"));
+  if (out.isEmpty()) return usageError(line.verb(), QStringLiteral("the output file (-o) is missing"));
+  if (line.positional().isEmpty()) return usageError(line.verb(), QStringLiteral("no database file given"));
   if (!checkOutput(out)) return ExitFailed;
 
   Session s = batchSession();
   BatchPrompterScope batch;
   ImportObserver quiet;
   const QString part = partPath(out);
-  const RunResult r = MergeDatabases(s, part, p.positional, quiet);
+  const RunResult r = MergeDatabases(s, part, line.positional(), quiet);
   if (r.end == RunEnd::Failed || r.end == RunEnd::Aborted) {
     complain(QStringLiteral("merge failed: ") + r.description);
     QFile::remove(part);
@@ -232,12 +181,11 @@ int runMerge(const QStringList& args) {
   return ExitOk;
 }
 
-int runQuery(const QStringList& args) {
-  const Parsed p = parse(args, {}, {"--cp932"});
-  if (!p.error.isEmpty()) return usage(p.error, kQueryUsage);
-  if (p.positional.size() != 2) return usage(QStringLiteral("a database file and one query are needed"), kQueryUsage);
-  const QString path = p.positional[0];
-  const QString query = p.positional[1];
+int runQuery(const Invocation& line) {
+  if (line.positional().size() != 2)
+    return usageError(line.verb(), QStringLiteral("a database file and one query are needed"));
+  const QString path = line.positional()[0];
+  const QString query = line.positional()[1];
   if (!QFileInfo(path).isFile()) {
     complain(path + QStringLiteral(": no such file"));
     return ExitFailed;
@@ -247,7 +195,7 @@ int runQuery(const QStringList& args) {
     auto database = db::Database::open(path, db::OpenMode::ReadOnlyShared);
     std::unique_ptr<db::RecordSet> rs = database->openRecordSet(query, db::RecordSetKind::Snapshot);
     CsvOptions options;
-    options.encoding = p.flags.contains("--cp932") ? CsvEncoding::Cp932 : CsvEncoding::Utf8;
+    options.encoding = line.isSet(QStringLiteral("cp932")) ? CsvEncoding::Cp932 : CsvEncoding::Utf8;
     if (const QString error = writeCsv(stdout, *rs, options); !error.isEmpty()) {
       complain(path + QStringLiteral(": the result was not written completely: ") + error);
       return ExitFailed;

@@ -1,6 +1,5 @@
 #pragma once
-// The subcommands of tavrin-cli. Each takes the arguments after its name and returns the
-// exit status: 0 success, 1 nothing could be done, 2 a usage error.
+// The subcommands of tavrin-cli. Each returns the exit status: 0 success, 1 nothing could be done, 2 a usage error.
 
 #include "analyzer/output/csv_writer.h"
 
@@ -11,18 +10,14 @@ namespace cli {
 
 enum Exit { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
 
-struct Command {
-  const char* name;
-  int (*run)(const QStringList& args);
-  const char* usage;    // one line: the command and its arguments
-  const char* summary;  // what it does
-};
+class Invocation;
 
-int runImport(const QStringList& args);
-int runMerge(const QStringList& args);
-int runQuery(const QStringList& args);
-int runView(const QStringList& args);
-int runTally(const QStringList& args);
+// Each takes its command line as parsed by its table (command_line.h).
+int runImport(const Invocation& line);
+int runMerge(const Invocation& line);
+int runQuery(const Invocation& line);
+int runView(const Invocation& line);
+int runTally(const Invocation& line);
 
 // Writes one line to standard error, prefixed with the program's name.
 void complain(const QString& text);

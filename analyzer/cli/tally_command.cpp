@@ -12,67 +12,32 @@
 #include <QByteArray>
 #include <map>
 
-namespace {
-
-int usage(std::FILE* err, const QString& why) {
-  cli::printText(err, QStringLiteral("tavrin-cli tally: ") + why + u'\n');
-  std::fputs("usage: tavrin-cli tally [--cp932] DB --report url|client-url|url-time|weekday-hour\n"
-             "       [--bucket hour|date|weekday|month|quarter|year|day] [--average] ",
-             err);
-  std::fputs(kViewOptionsUsage, err);
-  std::fputs("\n", err);
-  return 2;
-}
-
-}  // namespace
-
-int RunTallyCommand(const QStringList& args, std::FILE* out, std::FILE* err) {
+int RunTallyCommand(const cli::Invocation& line, std::FILE* out, std::FILE* err) {
   static const std::map<QString, TallyReport> reports{
       {"url", TallyReport::Url}, {"client-url", TallyReport::ClientUrl}, {"url-time", TallyReport::UrlTime}};
   static const std::map<QString, int> buckets{{"hour", BucketHour},       {"date", BucketDate},
                                               {"weekday", BucketWeekday}, {"month", BucketMonth},
                                               {"quarter", BucketQuarter}, {"year", BucketYear},
                                               {"day", BucketDay}};
+  const auto usage = [&](const QString& why) { return cli::usageError(line.verb(), why, err); };
   ViewOptions options;
-  QString dbPath;
   CsvOptions csv;
+  if (line.isSet(QStringLiteral("cp932"))) csv.encoding = CsvEncoding::Cp932;
+  if (const auto error = ApplyViewOptions(line, options)) return usage(*error);
+  const QString reportName = line.value(QStringLiteral("report"));
+  const bool weekdayHour = reportName == QLatin1String("weekday-hour");
   std::optional<TallyReport> report;
+  if (reports.count(reportName)) report = reports.at(reportName);
   std::optional<int> bucket;
-  bool weekdayHour = false, average = false;
-  for (int i = 0; i < args.size(); ++i) {
-    const QString& a = args[i];
-    QString error;
-    if (TakeViewOption(args, i, options, error)) {
-      if (!error.isEmpty()) return usage(err, error);
-    } else if (a == QLatin1String("--cp932")) {
-      csv.encoding = CsvEncoding::Cp932;
-    } else if (a == QLatin1String("--report")) {
-      if (i + 1 < args.size() && args[i + 1] == QLatin1String("weekday-hour")) {
-        weekdayHour = true;
-        ++i;
-        continue;
-      }
-      if (i + 1 >= args.size() || !reports.count(args[i + 1]))
-        return usage(err, QStringLiteral("--report needs url, client-url, url-time or weekday-hour"));
-      report = reports.at(args[++i]);
-    } else if (a == QLatin1String("--average")) {
-      average = true;
-    } else if (a == QLatin1String("--bucket")) {
-      if (i + 1 >= args.size() || !buckets.count(args[i + 1]))
-        return usage(err, QStringLiteral("--bucket needs hour, date, weekday, month, quarter, year or day"));
-      bucket = buckets.at(args[++i]);
-    } else if (a.startsWith(QLatin1String("--"))) {
-      return usage(err, QStringLiteral("unknown option ") + a);
-    } else if (dbPath.isEmpty()) {
-      dbPath = a;
-    } else {
-      return usage(err, QStringLiteral("more than one database given"));
-    }
-  }
-  if (dbPath.isEmpty()) return usage(err, QStringLiteral("no database given"));
-  if (!report && !weekdayHour) return usage(err, QStringLiteral("--report is required"));
-  if (average && !weekdayHour) return usage(err, QStringLiteral("--average goes with --report weekday-hour"));
-  if (bucket && (weekdayHour || *report != TallyReport::UrlTime)) return usage(err, QStringLiteral("--bucket goes with --report url-time"));
+  if (line.isSet(QStringLiteral("bucket"))) bucket = buckets.at(line.value(QStringLiteral("bucket")));
+  const bool average = line.isSet(QStringLiteral("average"));
+  if (line.positional().size() > 1) return usage(QStringLiteral("more than one database given"));
+  if (line.positional().isEmpty()) return usage(QStringLiteral("no database given"));
+  const QString dbPath = line.positional().first();
+  if (!report && !weekdayHour) return usage(QStringLiteral("--report is required"));
+  if (average && !weekdayHour) return usage(QStringLiteral("--average goes with --report weekday-hour"));
+  if (bucket && (weekdayHour || *report != TallyReport::UrlTime))
+    return usage(QStringLiteral("--bucket goes with --report url-time"));
   if (!options.kindGiven) options.request.kind = ViewAll;
 
   try {
@@ -125,5 +90,5 @@ int RunTallyCommand(const QStringList& args, std::FILE* out, std::FILE* err) {
 }
 
 namespace cli {
-int runTally(const QStringList& args) { return RunTallyCommand(args); }
+int runTally(const Invocation& line) { return RunTallyCommand(line); }
 }  // namespace cli

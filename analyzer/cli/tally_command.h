@@ -1,9 +1,9 @@
 #pragma once
 // "tally": a tally window's table for a view, as CSV on standard output.
 
-#include <QStringList>
+#include "analyzer/cli/command_line.h"
+
 #include <cstdio>
 
-// `args` are the words after "tally". Returns the exit code: 0 done, 1 the database or
-// the tally failed, 2 a wrong command line.
-int RunTallyCommand(const QStringList& args, std::FILE* out = stdout, std::FILE* err = stderr);
+// Returns the exit code: 0 done, 1 the database or the tally failed, 2 a wrong command line.
+int RunTallyCommand(const cli::Invocation& line, std::FILE* out = stdout, std::FILE* err = stderr);

@@ -6,39 +6,16 @@
 
 #include <QByteArray>
 
-namespace {
-
-int usage(std::FILE* err, const QString& why) {
-  cli::printText(err, QStringLiteral("tavrin-cli view: ") + why + u'\n');
-  std::fputs("usage: tavrin-cli view [--cp932] DB ", err);
-  std::fputs(kViewOptionsUsage, err);
-  std::fputs("\n", err);
-  return 2;
-}
-
-}  // namespace
-
-int RunViewCommand(const QStringList& args, std::FILE* out, std::FILE* err) {
+int RunViewCommand(const cli::Invocation& line, std::FILE* out, std::FILE* err) {
   ViewOptions options;
-  QString dbPath;
   CsvOptions csv;
-  for (int i = 0; i < args.size(); ++i) {
-    const QString& a = args[i];
-    QString error;
-    if (TakeViewOption(args, i, options, error)) {
-      if (!error.isEmpty()) return usage(err, error);
-    } else if (a == QLatin1String("--cp932")) {
-      csv.encoding = CsvEncoding::Cp932;
-    } else if (a.startsWith(QLatin1String("--"))) {
-      return usage(err, QStringLiteral("unknown option ") + a);
-    } else if (dbPath.isEmpty()) {
-      dbPath = a;
-    } else {
-      return usage(err, QStringLiteral("more than one database given"));
-    }
-  }
-  if (dbPath.isEmpty()) return usage(err, QStringLiteral("no database given"));
-  if (!options.kindGiven) return usage(err, QStringLiteral("--kind is required"));
+  if (line.isSet(QStringLiteral("cp932"))) csv.encoding = CsvEncoding::Cp932;
+  if (const auto error = ApplyViewOptions(line, options)) return cli::usageError(line.verb(), *error, err);
+  if (line.positional().isEmpty()) return cli::usageError(line.verb(), QStringLiteral("no database given"), err);
+  if (line.positional().size() > 1)
+    return cli::usageError(line.verb(), QStringLiteral("more than one database given"), err);
+  const QString dbPath = line.positional().first();
+  if (!options.kindGiven) return cli::usageError(line.verb(), QStringLiteral("--kind is required"), err);
 
   try {
     std::unique_ptr<db::Database> database;
@@ -61,5 +38,5 @@ int RunViewCommand(const QStringList& args, std::FILE* out, std::FILE* err) {
 }
 
 namespace cli {
-int runView(const QStringList& args) { return RunViewCommand(args); }
+int runView(const Invocation& line) { return RunViewCommand(line); }
 }  // namespace cli

@@ -17,80 +17,75 @@ std::optional<QDate> parseDay(const QString& text) {
 
 }  // namespace
 
-const char* const kViewOptionsUsage =
-    "--kind all|private|global|specified|errors [--pattern P] [--ok-only]\n"
-    "       [--from YYYY/MM/DD] [--to YYYY/MM/DD] [--weekdays 1,7]\n"
-    "       [--target default|home|data|all|specified] [--url P]";
+QList<cli::Arg> ViewArgs(bool kindRequired) {
+  using namespace cli;
+  Arg kind = choiceArg({"kind"}, {"all", "private", "global", "specified", "errors"},
+                       QStringLiteral("the view, as the log list window's menu chooses it: all addresses, private, "
+                                      "global, the specified address, or the failed requests") +
+                           (kindRequired ? QString() : QStringLiteral(" (default all)")));
+  kind.required = kindRequired;
+  const QString pattern = QStringLiteral("a pattern"), day = QStringLiteral("a day as YYYY/MM/DD");
+  return {
+      kind,
+      optionArg({"pattern"}, QStringLiteral("P"),
+                QStringLiteral("replaces the private address patterns of the settings, or gives the address of "
+                               "specified (a leading NOT excludes it); may be given more than once"),
+                pattern),
+      flagArg({"ok-only"}, QStringLiteral("only the requests that succeeded")),
+      optionArg({"from"}, QStringLiteral("YYYY/MM/DD"), QStringLiteral("the first day of the period"), day),
+      optionArg({"to"}, QStringLiteral("YYYY/MM/DD"), QStringLiteral("the last day of the period"), day),
+      optionArg({"weekdays"}, QStringLiteral("1,7"),
+                QStringLiteral("the weekdays taken, comma-separated, 1 Sunday to 7 Saturday; may be given more "
+                               "than once"),
+                QStringLiteral("numbers 1 (Sunday) to 7 (Saturday)")),
+      choiceArg({"target"}, {"default", "home", "data", "all", "specified"},
+                QStringLiteral("the target URLs: the default documents, the home pages (the home page "
+                               "extensions), the data (all but the home pages), all, or those of --url (default "
+                               "all)")),
+      optionArg({"url"}, QStringLiteral("P"),
+                QStringLiteral("the target URL pattern, with --target specified implied; a specified target "
+                               "without it takes the newest entry of the list window's history"),
+                pattern),
+  };
+}
 
-bool TakeViewOption(const QStringList& args, int& i, ViewOptions& o, QString& error) {
+std::optional<QString> ApplyViewOptions(const cli::Invocation& line, ViewOptions& o) {
   static const std::map<QString, int> kinds{{"all", ViewAll}, {"private", ViewPrivate}, {"global", ViewGlobal},
                                             {"specified", ViewSpecified}, {"errors", ViewErrors}};
   static const std::map<QString, int> targets{{"default", TargetDefaultDocs}, {"home", TargetHomePages},
                                               {"data", TargetData}, {"all", TargetAll},
                                               {"specified", TargetSpecified}};
   ViewListingRequest& req = o.request;
-  const QString& a = args[i];
-  const auto value = [&](QString& v) {
-    if (i + 1 >= args.size()) return false;
-    v = args[++i];
-    return true;
-  };
-  QString v;
-  if (a == QLatin1String("--ok-only")) {
-    req.okOnly = true;
-  } else if (a == QLatin1String("--kind")) {
-    if (!value(v) || !kinds.count(v)) {
-      error = QStringLiteral("--kind needs all, private, global, specified or errors");
-      return true;
-    }
-    req.kind = kinds.at(v);
+  req.okOnly = line.isSet(QStringLiteral("ok-only"));
+  if (line.isSet(QStringLiteral("kind"))) {
+    req.kind = kinds.at(line.value(QStringLiteral("kind")));
     o.kindGiven = true;
-  } else if (a == QLatin1String("--pattern")) {
-    if (!value(v)) {
-      error = QStringLiteral("--pattern needs a pattern");
-      return true;
-    }
-    if (!req.patterns) req.patterns = QStringList();
-    req.patterns->append(v);
-  } else if (a == QLatin1String("--from") || a == QLatin1String("--to")) {
-    if (!value(v) || !parseDay(v)) {
-      error = a + QStringLiteral(" needs a day as YYYY/MM/DD");
-      return true;
-    }
-    (a == QLatin1String("--from") ? req.from : req.to) = parseDay(v);
-  } else if (a == QLatin1String("--weekdays")) {
-    const QString bad = QStringLiteral("--weekdays needs numbers 1 (Sunday) to 7 (Saturday)");
-    if (!value(v)) {
-      error = bad;
-      return true;
-    }
-    for (const QString& p : v.split(u',', Qt::SkipEmptyParts)) {
-      bool ok = false;
-      const int d = p.trimmed().toInt(&ok);
-      if (!ok || d < 1 || d > 7) {
-        error = bad;
-        return true;
-      }
-      if (!req.weekdays.contains(d)) req.weekdays << d;
-    }
-    if (req.weekdays.isEmpty()) error = QStringLiteral("--weekdays needs at least one weekday");
-  } else if (a == QLatin1String("--target")) {
-    if (!value(v) || !targets.count(v)) {
-      error = QStringLiteral("--target needs default, home, data, all or specified");
-      return true;
-    }
-    req.target = targets.at(v);
-  } else if (a == QLatin1String("--url")) {
-    if (!value(v)) {
-      error = QStringLiteral("--url needs a pattern");
-      return true;
-    }
-    req.url = v;
-    o.urlGiven = true;
-  } else {
-    return false;
   }
-  return true;
+  if (line.isSet(QStringLiteral("pattern"))) req.patterns = line.values(QStringLiteral("pattern"));
+  for (const char* bound : {"from", "to"}) {
+    const QString option = QString::fromLatin1(bound);
+    if (!line.isSet(option)) continue;
+    const auto day = parseDay(line.value(option));
+    if (!day) return line.shown(option) + QStringLiteral(" needs a day as YYYY/MM/DD");
+    (option == QLatin1String("from") ? req.from : req.to) = day;
+  }
+  if (line.isSet(QStringLiteral("weekdays"))) {
+    for (const QString& v : line.values(QStringLiteral("weekdays"))) {
+      for (const QString& p : v.split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int d = p.trimmed().toInt(&ok);
+        if (!ok || d < 1 || d > 7) return QStringLiteral("--weekdays needs numbers 1 (Sunday) to 7 (Saturday)");
+        if (!req.weekdays.contains(d)) req.weekdays << d;
+      }
+    }
+    if (req.weekdays.isEmpty()) return QStringLiteral("--weekdays needs at least one weekday");
+  }
+  if (line.isSet(QStringLiteral("target"))) req.target = targets.at(line.value(QStringLiteral("target")));
+  if (line.isSet(QStringLiteral("url"))) {
+    req.url = line.value(QStringLiteral("url"));
+    o.urlGiven = true;
+  }
+  return std::nullopt;
 }
 
 std::optional<QString> OpenViewListing(const QString& dbPath, ViewOptions& o, std::unique_ptr<db::Database>& database,

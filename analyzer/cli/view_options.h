@@ -3,6 +3,7 @@
 // and the target URL, meaning what the list window's selections mean.
 
 #include "analyzer/browse/view_listing.h"
+#include "analyzer/cli/command_line.h"
 #include "platform/db/engine.h"
 
 #include <QString>
@@ -16,12 +17,12 @@ struct ViewOptions {
   bool urlGiven = false;
 };
 
-// The usage lines of the view options.
-extern const char* const kViewOptionsUsage;
+// The view options in the table of a command; "view" requires --kind, "tally" does not.
+QList<cli::Arg> ViewArgs(bool kindRequired);
 
-// Takes the view option at args[i], and its value (i moves past it). False when args[i]
-// is no view option; a view option with a wrong value sets `error`.
-bool TakeViewOption(const QStringList& args, int& i, ViewOptions& options, QString& error);
+// Reads the view options of `line` into `options`. Returns what is wrong with them, or
+// nullopt.
+std::optional<QString> ApplyViewOptions(const cli::Invocation& line, ViewOptions& options);
 
 // Opens `dbPath` read-only and builds the listing of the options with the analyzer's
 // settings (a specified target without --url takes the list window's newest history

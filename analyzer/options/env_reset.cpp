@@ -13,9 +13,20 @@ const QStringList& ResetSections() {
   return sections;
 }
 
+QString ResetSurvivorsText() {
+  return QStringLiteral(
+      "次の設定は消えずに残ります。\r\n"
+      "・「ﾛｸﾞ集計ｵﾌﾟｼｮﾝ」の「ログ読込対象外を指定」（次の読込も同じ行を捨てます）\r\n"
+      "・ﾛｸﾞ一覧の「指定URL：」の履歴\r\n"
+      "・設定ﾌｧｲﾙの [Import] の TimeZone\r\n"
+      "・変換ﾌﾟﾛｸﾞﾗﾑの設定");
+}
+
 bool ResetEnvironment(SettingsStore& store) {
   const int answer = ShowMsg(QStringLiteral("環境設定初期化"),
-                             QStringLiteral("環境設定ﾃﾞｰﾀ（ﾚｼﾞｽﾄﾘ）を削除し、ｱﾌﾟﾘｹｰｼｮﾝを終了します。"), 21);
+                             QStringLiteral("環境設定ﾃﾞｰﾀ（ﾚｼﾞｽﾄﾘ）を削除し、ｱﾌﾟﾘｹｰｼｮﾝを終了します。") +
+                                 QStringLiteral("\r\n\r\n") + ResetSurvivorsText(),
+                             21);
   if (answer != ui::ButtonOk) return false;
   for (const QString& section : ResetSections()) store.deleteSection(section);
   store.sync();

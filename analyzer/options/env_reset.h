@@ -5,9 +5,14 @@
 
 class SettingsStore;
 
-// The sections deleted, in order. The list window's URL history ("TargetURL0") and the
-// import's URL filter ("NotExt") are kept.
+// The sections deleted, in order. The list window's URL history ("TargetURL0"), the
+// import's URL filter ("NotExt") and its time zone ("Import") are kept, and so is the
+// converter's own store.
 const QStringList& ResetSections();
+
+// What the question adds under its own text: the settings that the reset keeps, so that
+// nobody expects the import to read every line again afterwards.
+QString ResetSurvivorsText();
 
 // Asks "環境設定初期化"; on OK deletes the sections and writes the store out, and returns
 // true: the caller then ends the program at once, without its exit steps. Cancel changes

@@ -6,7 +6,12 @@
 
 BarChart::BarChart(Layout layout, QWidget* parent) : QWidget(parent), layout_(std::move(layout)) {
   setAutoFillBackground(true);
-  tops_.assign(layout_.bars.size(), double(layout_.initialTop));
+  clear();
+}
+
+void BarChart::clear() {
+  tops_.assign(layout_.bars.size(), double(layout_.base));
+  update();
 }
 
 void BarChart::setTops(const std::vector<double>& tops) {

@@ -20,13 +20,15 @@ class BarChart : public QWidget {
     int captionWidth = 0;   // twips
     int ruleY = 180, ruleFrom = 0, ruleTo = 0;
     int base = 0;           // y of the base line
-    int initialTop = 300;   // every bar stands this high before the first values
   };
 
   BarChart(Layout layout, QWidget* parent = nullptr);
 
-  // Tops of the bars in twips, one per bar; the base line means no bar.
+  // Tops of the bars in twips, one per bar; the base line means no bar. A new chart
+  // has no bars until it is given values.
   void setTops(const std::vector<double>& tops);
+  // Back to no bars, as before the first values.
+  void clear();
   const std::vector<double>& tops() const { return tops_; }
   const Layout& layout() const { return layout_; }
 

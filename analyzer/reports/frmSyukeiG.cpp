@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <optional>
 
 namespace {
 
@@ -74,7 +75,7 @@ QPushButton* button(const QString& text, const QString& tip, QWidget* parent) {
 }
 
 QLabel* valueLabel(QWidget* parent) {
-  auto* l = new QLabel(QStringLiteral("100"), parent);
+  auto* l = new QLabel(parent);
   l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   return l;
 }
@@ -87,7 +88,7 @@ frmSyukeiG::frmSyukeiG(MainWindowHost& host, BrowseState& state, QWidget* parent
   QFont bold = font();
   bold.setBold(true);
 
-  lbYobi = new QLabel(QStringLiteral("件数 = 500 ： 1999/08/31～1999/09/01 ： 2日間"), this);
+  lbYobi = new QLabel(this);
   lbYobi->setAlignment(Qt::AlignCenter);
   lbYobi->setFrameShape(QFrame::Box);
   lbYobi->setAutoFillBackground(true);
@@ -111,7 +112,7 @@ frmSyukeiG::frmSyukeiG(MainWindowHost& host, BrowseState& state, QWidget* parent
   auto* title1 = new QLabel(QStringLiteral("時間帯別集計"), this);
   title1->setFont(bold);
   title1->setGeometry(twips(216, 2960, 1500, 240));
-  lbAv = new QLabel(QStringLiteral("(1日平均○件)"), this);
+  lbAv = new QLabel(this);
   QPalette blue = lbAv->palette();
   blue.setColor(QPalette::WindowText, Qt::blue);
   lbAv->setPalette(blue);
@@ -150,6 +151,8 @@ frmSyukeiG::frmSyukeiG(MainWindowHost& host, BrowseState& state, QWidget* parent
   cmdCancel->setGeometry(twips(2100, 1860, 960, 420));
 
   setFixedSize(twips(0, 0, kWidth, kHeight).size());
+  // Nothing to show or write until a run has counted.
+  clearTally();
 
   connect(cmbTarget0, &QComboBox::activated, this, &frmSyukeiG::targetChosen);
   connect(cmdSh, &QPushButton::clicked, this, &frmSyukeiG::Jiko);
@@ -191,18 +194,28 @@ void frmSyukeiG::targetChosen(int index) {
   ui::showSpecifiedUrlBox(*Label1_1, *cmbTarget1, index == TargetSpecified, shown_);
 }
 
-void frmSyukeiG::Jiko() {
+void frmSyukeiG::clearTally() {
   tally_ = WeekdayHourTally{};
+  hasFigures_ = false;
+  for (QLabel* l : lbCnt) l->clear();
+  for (QLabel* l : lbCnt2) l->clear();
+  lbYobi->clear();
+  lbAv->clear();
+  weekdayChart->clear();
+  hourChart->clear();
+  cmdPrn->setEnabled(false);
+}
+
+void frmSyukeiG::Jiko() {
+  // A refused run leaves the figures of the last one on screen, and with them what "出力" writes.
   if (cmbTarget0->currentIndex() == TargetSpecified && cmbTarget1->currentText().trimmed().isEmpty()) {
     ShowMsg(QStringLiteral("実行ｴﾗｰ"), QStringLiteral("指定URLが未入力です。"), 10);
     if (shown_) cmbTarget1->setFocus();
     return;
   }
   ui::BusyPointer busy;
-  for (QLabel* l : lbCnt) l->setText(QStringLiteral("0"));
-  for (QLabel* l : lbCnt2) l->setText(QStringLiteral("0"));
-  lbYobi->clear();
-  lbAv->clear();
+  // From here the old figures no longer answer the choices; a run that fails shows none.
+  clearTally();
   QApplication::processEvents();
   const bool average = Option1_1->isChecked();
 
@@ -219,9 +232,9 @@ void frmSyukeiG::Jiko() {
       }))
     return;
   bool closedMeanwhile = false;
+  std::optional<WeekdayHourTally> counted;
   if (!step([&] {
         if (!db_) db_ = db::Database::open(session.curDbPath, db::OpenMode::ReadOnlyShared);
-        WeekdayHourTally counted;
         // The window answers while the rows are counted; closing it breaks the count off.
         const ui::DisabledWhile running({cmdSh, cmdPrn, cmbTarget0, cmbTarget1, Option1_0, Option1_1});
         if (!wait_.run([&](sys::BackgroundTask::Stop& stop) {
@@ -232,10 +245,13 @@ void frmSyukeiG::Jiko() {
           closedMeanwhile = true;
           return;
         }
-        tally_ = counted;
       }))
     return;
-  if (closedMeanwhile) return;
+  // Closed meanwhile, or the count skipped after a failure: there are no figures to show.
+  if (closedMeanwhile || !counted) return;
+  tally_ = *counted;
+  hasFigures_ = true;
+  cmdPrn->setEnabled(true);
   lbYobi->setText(WeekdayHourSummary(tally_, state_.viewSpan));
   if (average) AverageWeekdayHour(tally_, state_.viewSpan.daysWithData);
   showTally();
@@ -261,6 +277,10 @@ void frmSyukeiG::showTally() {
 }
 
 void frmSyukeiG::output() {
+  if (!hasFigures_) {
+    ShowMsg(QStringLiteral("出力"), QStringLiteral("集計結果がありません。「再実行」で集計してから出力してください。"), 30);
+    return;
+  }
   OutputTarget t;
   t.window = this;
   t.whiten = {Frame1, Option1_0, Option1_1, cmdPrn, cmdCancel, cmdSh};

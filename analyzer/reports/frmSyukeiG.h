@@ -32,6 +32,8 @@ class frmSyukeiG : public QDialog {
   void cmbChk(const QString& entry);
   QStringList urlHistory() const;
   const WeekdayHourTally& tally() const { return tally_; }
+  // Whether the labels and bars hold the figures of a run (else they are empty).
+  bool hasFigures() const { return hasFigures_; }
 
   QLabel* lbYobi = nullptr;
   BarChart* weekdayChart = nullptr;  // Picture1(1)
@@ -57,12 +59,14 @@ class frmSyukeiG : public QDialog {
   void targetChosen(int index);
   void writeCsv(const QString& path, bool heading);
   void showTally();
+  void clearTally();
   QRect twips(int x, int y, int w, int h) const;
 
   MainWindowHost& host_;
   BrowseState& state_;
   std::unique_ptr<db::Database> db_;
   WeekdayHourTally tally_;
+  bool hasFigures_ = false;
   bool shown_ = false;
   bool closed_ = false;
   ui::WorkerWait wait_;  // the count while it runs

@@ -95,7 +95,7 @@ frmMain::frmMain(Session session, QWidget* parent)
     // Ends the event loop; nothing of the exit steps runs.
     QCoreApplication::exit(0);
   };
-  openUrl_ = [](const QUrl& url) { ui::OpenWithDesktop(url); };
+  openUrl_ = [](const QUrl& url) { return ui::OpenWithDesktop(url); };
 
   mdi_ = new QMdiArea(this);
   mdi_->setObjectName(QStringLiteral("MDIForm"));
@@ -593,13 +593,7 @@ void frmMain::Options2Command() {
   w.exec();
 }
 
-void frmMain::HelpCommand() {
-  // A guide that the desktop cannot show is not reported from the menu.
-  ShowGuide(session_.appDir, [this](const QUrl& url) {
-    openUrl_(url);
-    return true;
-  });
-}
+void frmMain::HelpCommand() { OpenGuide(session_.appDir, openUrl_); }
 
 void frmMain::AboutCommand() {
   frmAbout about(this);

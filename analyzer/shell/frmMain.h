@@ -68,8 +68,8 @@ class frmMain : public QMainWindow, public MainWindowHost {
 
   // How the program ends at once, skipping the exit steps (after the environment reset).
   void setProgramEnd(std::function<void()> end) { programEnd_ = std::move(end); }
-  // How documents and web pages are opened.
-  void setUrlOpener(std::function<void(const QUrl&)> open) { openUrl_ = std::move(open); }
+  // How documents and web pages are opened; false when nothing could open it.
+  void setUrlOpener(std::function<bool(const QUrl&)> open) { openUrl_ = std::move(open); }
   // Whether the program was ended without its exit steps.
   bool endedWithoutUnload() const { return endedWithoutUnload_; }
 
@@ -121,5 +121,5 @@ class frmMain : public QMainWindow, public MainWindowHost {
   bool unloaded_ = false;
   bool endedWithoutUnload_ = false;
   std::function<void()> programEnd_;
-  std::function<void(const QUrl&)> openUrl_;
+  std::function<bool(const QUrl&)> openUrl_;
 };

@@ -32,13 +32,11 @@ RunResult GuardedRun::run(Session& session, ImportObserver& observer, RunSource 
       body(guard);
     } catch (const Ended& e) {
       // The body's own state (open files and databases) has been put away on the way here.
-      if (e.how == StepEnd::GiveUp) {
-        guard.result_.end = RunEnd::Aborted;
-      } else {
-        guard.result_.end = RunEnd::Failed;
-        guard.result_.description = guard.error_.text();
-        guard.result_.errorCode = guard.error_.code;
-      }
+      // Either way the failure that ended the run goes with it: whoever reports the end
+      // (the batch command line) has a reason to give.
+      guard.result_.end = e.how == StepEnd::GiveUp ? RunEnd::Aborted : RunEnd::Failed;
+      guard.result_.description = guard.error_.text();
+      guard.result_.errorCode = guard.error_.code;
       return guard.result_;
     }
     guard.result_.end = session.cancelFlag ? RunEnd::Stopped : RunEnd::Completed;

@@ -14,7 +14,8 @@
 enum class RunEnd {
   Completed,  // every file was handled
   Stopped,    // "中止" then Yes, or Yes to a refused file: session.cancelFlag is set
-  Aborted,    // Abort in the run-time error report: the program is to close
+  Aborted,    // Abort in the run-time error report: the program is to close; description
+              // and errorCode say what failed
   Failed,     // the error was passed on: description and errorCode say what happened
 };
 
@@ -24,6 +25,10 @@ struct RunResult {
   ErrorCode errorCode;
   int filesTaken = 0;  // files read (import) or accepted (merge)
   qint64 rows = 0;     // rows stored
+  // The import only:
+  int filesPartial = 0;     // of filesTaken, files whose reading failed part way; their rows before stay
+  qint64 linesSkipped = 0;  // lines not stored: no request of the file's format, too long, a value that does not convert
+  qint64 valuesCut = 0;     // texts cut to the size of their column
 };
 
 // Runs a long loop whose steps are guarded inside; a failure of the guarding itself (a

@@ -3,6 +3,8 @@
 // asks of it. The progress window implements this; tests and the batch command line
 // implement it in a few lines. Every call has a do-nothing default.
 
+#include "platform/ui/run_failure.h"
+
 #include <QString>
 
 class ImportObserver {
@@ -31,6 +33,13 @@ class ImportObserver {
   virtual bool stopRequested() { return false; }
   // The stop question was answered No: clear the request and enable "中止" again.
   virtual void stopDeclined() {}
+
+  // A line of the log `path` that cannot become a row (no request of the file's format,
+  // too long, a value that does not convert). True: the observer has reported it and the
+  // line is skipped without asking. False, the default: the run-time error report asks.
+  virtual bool skipLine(const QString& /*path*/, const RunFailure& /*failure*/) { return false; }
+  // Reading the log `path` has ended, read through, stopped or given up.
+  virtual void fileEnded(const QString& /*path*/) {}
 };
 
 // For the length of one run: the observer is busy, and a progress window that the run

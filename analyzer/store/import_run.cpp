@@ -117,6 +117,15 @@ void importLogs(GuardedRun& run, Session& session, const QString& dbPath, const 
     store::LineDecoder decoder(kind, filter, zone);
     std::optional<LinePump> pump(std::in_place, reader, decoder);
     bool idle = false;
+    // A line that cannot become a row: skipped, after the run-time error report unless the
+    // observer reports such lines itself. True when the user asked to try the line again.
+    const auto lineFailed = [&](const StepError& failure) {
+      if (!observer.skipLine(path, failure)) {
+        if (run.retryAfter(failure)) return true;
+      }
+      ++result.linesSkipped;
+      return false;
+    };
     for (;;) {
       // Events are served by time, looked at every 256 lines read, so that a stretch of
       // lines that are all filtered out or skipped keeps the window alive too.
@@ -138,31 +147,34 @@ void importLogs(GuardedRun& run, Session& session, const QString& dbPath, const 
           throw StepError{e.text, run_error::ReadFailed, rowPlace(path, e.lineNo)};
         }
       });
-      if (!read || entry->kind == LinePump::End) break;
+      if (!read) {
+        // Given up part way (a compressed file cut short, say): the rows before stay.
+        ++result.filesPartial;
+        break;
+      }
+      if (entry->kind == LinePump::End) break;
       idle = entry->kind == LinePump::Idle;
       if (idle) continue;
-      if (entry->kind == LinePump::Bad) {
-        run.guard([&] {
-          throw StepError{QStringLiteral("ﾛｸﾞ行として読めません（") + QString::fromStdString(std::string(item.field[0])) +
-                              QStringLiteral("）"),
-                          run_error::BadValue, rowPlace(path, entry->lineNo)};
-        });
-        continue;
-      }
-      if (entry->kind == LinePump::TooLong) {
-        run.guard([&] {
-          throw StepError{QStringLiteral("行が長すぎます（") + FormatCount(qint64(logformats::LineReader::kMaxLine)) +
-                              QStringLiteral("ﾊﾞｲﾄ超）"),
-                          run_error::BadValue, rowPlace(path, entry->lineNo)};
-        });
+      if (entry->kind == LinePump::Bad || entry->kind == LinePump::TooLong) {
+        const QString why =
+            entry->kind == LinePump::Bad
+                ? QStringLiteral("ﾛｸﾞ行として読めません（") + QString::fromStdString(std::string(item.field[0])) +
+                      QStringLiteral("）")
+                : QStringLiteral("行が長すぎます（") + FormatCount(qint64(logformats::LineReader::kMaxLine)) +
+                      QStringLiteral("ﾊﾞｲﾄ超）");
+        // Trying such a line again finds it as it was: Retry only asks again.
+        while (lineFailed(StepError{why, run_error::BadValue, rowPlace(path, entry->lineNo)})) {
+        }
         continue;
       }
       const bool ascii = entry->ascii, utf8 = entry->utf8;
       bool stored = false;
       for (;;) {
         std::optional<StepError> failure;
-        if (auto why = store::bindRow(*out.appender, item, ascii, utf8, when)) {
-          failure = StepError{*why, run_error::BadValue, rowPlace(path, entry->lineNo)};
+        if (auto why = store::bindRow(*out.appender, item, ascii, utf8, when, &result.valuesCut)) {
+          // A value of the line that does not convert: the line is at fault, not the store.
+          if (lineFailed(StepError{*why, run_error::BadValue, rowPlace(path, entry->lineNo)})) continue;
+          break;
         } else {
           try {
             out.appender->append();
@@ -195,6 +207,7 @@ void importLogs(GuardedRun& run, Session& session, const QString& dbPath, const 
     }
     pump.reset();
     reader.close();
+    observer.fileEnded(path);
     // Rows of a finished or stopped file stay even if a later step fails.
     run.guard([&] {
       out.commit();

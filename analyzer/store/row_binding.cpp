@@ -18,17 +18,29 @@ QString shortValue(std::string_view bytes) {
 
 }  // namespace
 
-std::optional<QString> bindRow(db::RowAppender& app, const LogItem& item, bool ascii, bool utf8, char (&when)[19]) {
+std::optional<QString> bindRow(db::RowAppender& app, const LogItem& item, bool ascii, bool utf8, char (&when)[19],
+                               qint64* cut) {
+  // max < 0: the whole value. The column sizes are the table's declared ones; the engine
+  // itself holds texts of any length.
   const auto text = [&](int col, std::string_view field, int max) {
     if (utf8 && !cp932::isAscii(field)) {
-      app.bindText(col, cp932::cutBytes(QString::fromUtf8(field.data(), qsizetype(field.size())), max));
+      QString value = QString::fromUtf8(field.data(), qsizetype(field.size()));
+      if (max >= 0) {
+        if (cut && cp932::byteLength(value) > max) ++*cut;
+        value = cp932::cutBytes(value, max);
+      }
+      app.bindText(col, value);
       return;
     }
-    const std::string_view cut = cutBytes(field, max);
-    if (ascii || cp932::isAscii(cut))
-      app.bindText(col, cut.data(), int(cut.size()));
+    std::string_view kept = field;
+    if (max >= 0) {
+      if (cut && field.size() > std::size_t(max)) ++*cut;
+      kept = cutBytes(field, max);
+    }
+    if (ascii || cp932::isAscii(kept))
+      app.bindText(col, kept.data(), int(kept.size()));
     else
-      app.bindText(col, cp932::decode(cut));
+      app.bindText(col, cp932::decode(kept));
   };
   if (!convertDateTime(item.field[2], item.field[3], when))
     return QStringLiteral("日付・時刻を変換できません（") + shortValue(item.field[2]) + QStringLiteral(" ") +
@@ -55,8 +67,9 @@ std::optional<QString> bindRow(db::RowAppender& app, const LogItem& item, bool a
     text(ColStatus, item.field[10], 128);
   text(ColWinStatus, item.field[11], 50);
   text(ColOperation, item.field[12], 255);
-  text(ColUrl, item.field[13], 255);
-  text(ColParams, item.field[14], 255);
+  // Requests carry long query strings: the target and its parameters are kept whole.
+  text(ColUrl, item.field[13], -1);
+  text(ColParams, item.field[14], -1);
   return std::nullopt;
 }
 

@@ -13,7 +13,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-frmPing::frmPing(QString tempDir, QString osFamily, std::function<void(const QUrl&)> openFile, QWidget* parent)
+frmPing::frmPing(QString tempDir, QString osFamily, std::function<bool(const QUrl&)> openFile, QWidget* parent)
     : QDialog(parent), tempDir_(std::move(tempDir)), osFamily_(std::move(osFamily)), openFile_(std::move(openFile)) {
   setObjectName(QStringLiteral("frmPing"));
   Label1 = new QLabel(this);

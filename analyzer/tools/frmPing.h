@@ -17,8 +17,9 @@ class frmPing : public QDialog {
   Q_OBJECT
  public:
   // `tempDir` holds the proposed output files; `openFile` opens one that was written
-  // in place of a terminal window; `osFamily` shapes the command line shown as a tip.
-  frmPing(QString tempDir, QString osFamily, std::function<void(const QUrl&)> openFile,
+  // in place of a terminal window (false when nothing could); `osFamily` shapes the command
+  // line shown as a tip.
+  frmPing(QString tempDir, QString osFamily, std::function<bool(const QUrl&)> openFile,
           QWidget* parent = nullptr);
 
   // What the menu command sets: the caption (which picks the mode), the prompt and the
@@ -45,5 +46,5 @@ class frmPing : public QDialog {
 
   QString tempDir_;
   QString osFamily_;
-  std::function<void(const QUrl&)> openFile_;
+  std::function<bool(const QUrl&)> openFile_;
 };

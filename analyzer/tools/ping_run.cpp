@@ -2,6 +2,7 @@
 
 #include "analyzer/output/common_dialog.h"
 #include "common/show_msg.h"
+#include "common/user_guide.h"
 #include "platform/system/process_start.h"
 
 #include <QFile>
@@ -55,7 +56,7 @@ PingPlan PlanPing(const PingRequest& request, const QString& tempDir) {
 }
 
 bool StartPing(const PingRequest& request, const QString& outputPath, const QString& tempDir,
-               const std::function<void(const QUrl&)>& openFile) {
+               const std::function<bool(const QUrl&)>& openFile) {
   sys::ProcessStarter& starter = sys::processStarter();
   const ProgramCall call = PingProgramCall(request.mode, request.resolve, request.address);
   if (!outputPath.isEmpty())
@@ -73,7 +74,7 @@ bool StartPing(const PingRequest& request, const QString& outputPath, const QStr
               QStringLiteral("）が見つからないため、結果をﾌｧｲﾙに出力し、終了後に開きます。\r\n") + path,
           40);
   const QUrl url = QUrl::fromLocalFile(path);
-  return started(call.program, starter.startToFile(call.program, call.arguments, path, [openFile, url] {
-                   if (openFile) openFile(url);
+  return started(call.program, starter.startToFile(call.program, call.arguments, path, [openFile, url, path] {
+                   if (openFile && !openFile(url)) ShowMsg(QStringLiteral("ｴﾗｰ"), CannotOpenText(path), 10);
                  }));
 }

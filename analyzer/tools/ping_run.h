@@ -33,7 +33,8 @@ PingPlan PlanPing(const PingRequest& request, const QString& tempDir);
 
 // Starts the program and does not wait: into `outputPath` when given, else in a terminal
 // window that stays open. Without a terminal program the output goes to
-// PingOutputName in `tempDir`, and `openFile` opens it when the program ends. False,
-// after a message, when nothing could be started.
+// PingOutputName in `tempDir`, and `openFile` opens it when the program ends; when it
+// cannot, the user is told the file's name. False, after a message, when nothing could
+// be started.
 bool StartPing(const PingRequest& request, const QString& outputPath, const QString& tempDir,
-               const std::function<void(const QUrl&)>& openFile);
+               const std::function<bool(const QUrl&)>& openFile);

@@ -91,10 +91,22 @@ QVector<Tok> tokenize(const QString& s) {
     } else if (c == u'"') {
       quoted(c, T::DqString, QStringLiteral("文字列の引用符 \" が閉じていません"));
     } else if (c == u'[') {
-      const int close = s.indexOf(u']', i + 1);
-      if (close < 0) fail(QStringLiteral("名前の [ が閉じていません"));
-      i = close + 1;
-      out.push_back({T::Bracket, s.mid(start, i - start), s.mid(start + 1, close - start - 1), start});
+      // "]]" inside the brackets stands for one "]" of the name.
+      QString value;
+      ++i;
+      for (;;) {
+        const int close = s.indexOf(u']', i);
+        if (close < 0) fail(QStringLiteral("名前の [ が閉じていません"));
+        value += QStringView(s).mid(i, close - i);
+        i = close + 1;
+        if (i < n && s[i] == u']') {
+          value += u']';
+          ++i;
+          continue;
+        }
+        break;
+      }
+      out.push_back({T::Bracket, s.mid(start, i - start), value, start});
     } else if (c == u'#') {
       const int close = s.indexOf(u'#', i + 1);
       if (close < 0) fail(QStringLiteral("日付の # が閉じていません"));
@@ -698,6 +710,12 @@ bool hasAggregate(const QString& columns) {
   } catch (const DbError&) {
     return true;
   }
+}
+
+QString bracketName(const QString& name) {
+  QString out = name;
+  out.replace(u']', QStringLiteral("]]"));
+  return u'[' + out + u']';
 }
 
 std::optional<QVector<SortKey>> parseSortClause(const QString& clause) {

@@ -87,6 +87,11 @@ std::optional<SelectParts> splitSelect(const QString& sqliteSelect);
 // True when the select list holds an aggregate function call.
 bool hasAggregate(const QString& sqliteColumns);
 
+// A name as the dialect writes it: in brackets, each "]" inside doubled. Every name that
+// comes from the data (a cross tab's column is a URL, say) goes into a query or a sort
+// clause this way; the parser reads "]]" inside brackets back as one "]".
+QString bracketName(const QString& name);
+
 // One entry of a sort clause: a column name (brackets removed) or a 1-based position.
 struct SortKey {
   QString name;

@@ -501,8 +501,8 @@ Database::DayWalk Database::walkDays(const QString& table, const QString& column
   // The condition in the engine's own terms; the day bounds are bound values.
   QString where;
   if (!condition.trimmed().isEmpty()) {
-    const dialect::Translation t = dialect::translate(QStringLiteral("SELECT 1 FROM [") + table +
-                                                      QStringLiteral("] WHERE (") + condition + u')');
+    const dialect::Translation t = dialect::translate(QStringLiteral("SELECT 1 FROM ") + dialect::bracketName(table) +
+                                                      QStringLiteral(" WHERE (") + condition + u')');
     const auto q = t.kind == dialect::Translation::Kind::Plain ? dialect::splitSelect(t.sql) : std::nullopt;
     if (!q || q->where.isEmpty()) throw DbError(context + QStringLiteral(": 条件を解釈できません"));
     where = QStringLiteral(" AND (") + q->where + u')';

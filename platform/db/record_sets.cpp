@@ -162,7 +162,7 @@ class MemorySet : public CursorSet {
     }
     QVector<std::pair<int, bool>> by;
     for (const dialect::SortKey& k : *keys) {
-      const int col = k.position > 0 ? k.position - 1 : fieldIndex(k.name);
+      const int col = k.position > 0 ? k.position - 1 : sortColumn(k.name);
       if (col < 0 || col >= fieldCount())
         throw DbError(QStringLiteral("並べ替えの列 %1 がありません。").arg(k.position > 0 ? QString::number(k.position) : k.name));
       by.push_back({col, k.descending});
@@ -171,6 +171,14 @@ class MemorySet : public CursorSet {
     copy->order_ = order_;
     sortRows(copy->order_, by);
     return copy;
+  }
+
+  // A cross tab may hold columns whose names differ only in letter case (two URLs): the
+  // column of exactly that name first.
+  int sortColumn(const QString& name) const {
+    for (int i = 0; i < fieldCount(); ++i)
+      if (fieldName(i) == name) return i;
+    return fieldIndex(name);
   }
 
   void sortRows(std::vector<int>& order, const QVector<std::pair<int, bool>>& by) const {
@@ -1099,15 +1107,17 @@ void setCrossTabSplitRows(std::int64_t rows) { splitRows = rows; }
 std::unique_ptr<RecordSet> openSet(const ConnectionPtr& conn, const QString& source, RecordSetKind kind) {
   const QString trimmed = source.trimmed();
   // A bare table name, bracketed or not.
-  static const char* const pattern = R"re(^(?:\[([^\]]+)\]|([^\s\[\]'"#;,()]+))$)re";
+  static const char* const pattern = R"re(^(?:\[((?:[^\]]|\]\])+)\]|([^\s\[\]'"#;,()]+))$)re";
   static const QRegularExpression bare(QString::fromLatin1(pattern));
   if (const auto m = bare.match(trimmed); m.hasMatch()) {
-    const QString table = tableNamed(conn, m.captured(1).isEmpty() ? m.captured(2) : m.captured(1));
+    QString name = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+    if (!m.captured(1).isEmpty()) name.replace(QStringLiteral("]]"), QStringLiteral("]"));
+    const QString table = tableNamed(conn, name);
     if (table.isEmpty()) throw DbError(QStringLiteral("テーブル %1 がありません。").arg(trimmed));
     dialect::SelectParts q;
     q.columns = QStringLiteral("*");
     q.from = quoteName(table);
-    const QString base = QStringLiteral("SELECT * FROM [") + table + u']';
+    const QString base = QStringLiteral("SELECT * FROM ") + dialect::bracketName(table);
     return std::make_unique<KeySet>(conn, q, kind == RecordSetKind::Table ? QString() : trimmed, base, kind);
   }
 

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -135,6 +136,50 @@ TEST(Environment, TheThreeWarningsAndReady) {
   EXPECT_DOUBLE_EQ(c.convlogVersion, 4.02);
   EXPECT_EQ(c.convKind, 1);
   EXPECT_EQ(conv::versionStatusText(3, c.convlogVersion), "ﾊﾞｰｼﾞｮﾝ情報 ： IIS Ver.3 / convlog.exe Ver.4.02");
+}
+
+// The server warnings say which registry file was read and how to name another one.
+TEST(Environment, ServerWarningsNameTheRegistryFile) {
+  TestEnv env;
+  const QString file = env.path("machine.ini");
+  const QString key = "SYSTEM/CurrentControlSet/Services/W3SVC/Parameters/";
+  const auto verchk = [](const QString&) { return 0.0; };
+  const QString viaVariable = "\r\n（環境変数 TAVRIN_MACHINE_REGISTRY が指すﾌｧｲﾙです）";
+  const struct {
+    const char* name;
+    std::function<void(MachineRegistry&)> setUp;
+    QString warningStart;
+    QString note;  // the warning's end
+  } cases[] = {
+      {"no file", [](MachineRegistry&) {}, "このPCにはIIS(PWS)がｲﾝｽﾄｰﾙされていません。",
+       "ﾏｼﾝﾚｼﾞｽﾄﾘﾌｧｲﾙ " + file + " が見つかりません。" + viaVariable},
+      {"a folder", [&](MachineRegistry&) { QDir().mkpath(file); }, "このPCにはIIS(PWS)がｲﾝｽﾄｰﾙされていません。",
+       "ﾏｼﾝﾚｼﾞｽﾄﾘﾌｧｲﾙ " + file + " を読めません。" + viaVariable},
+      {"no install folder", [](MachineRegistry& r) { r.setIis("6", "", "/srv/logs"); },
+       "このPCにはIIS(PWS)がｲﾝｽﾄｰﾙされていません。",
+       "ﾏｼﾝﾚｼﾞｽﾄﾘﾌｧｲﾙ " + file + " に " + key + "InstallPath がありません。" + viaVariable},
+      {"no log folder", [&](MachineRegistry& r) { r.setIis("6", env.path("inetsrv"), ""); },
+       "このPCにはIIS(PWS)のﾛｸﾞ設定がありません。",
+       "ﾏｼﾝﾚｼﾞｽﾄﾘﾌｧｲﾙ " + file + " に " + key + "LogFileDirectory がありません。" + viaVariable},
+  };
+  for (const auto& c : cases) {
+    QDir(file).removeRecursively();
+    QFile::remove(file);
+    MachineRegistry reg(file);
+    c.setUp(reg);
+    const conv::EnvCheck check = conv::checkEnvironment(conv::readIisEnv(""), "", env.path("inetsrv"), verchk);
+    EXPECT_FALSE(check.ready) << c.name;
+    EXPECT_TRUE(check.warning.startsWith(c.warningStart)) << c.name << ": " << check.warning.toStdString();
+    EXPECT_TRUE(check.warning.endsWith("\r\n\r\n" + c.note)) << c.name << ": " << check.warning.toStdString();
+  }
+
+  // Without the variable the default file is named, with the way to name another.
+  const QByteArray saved = qgetenv("TAVRIN_MACHINE_REGISTRY");
+  qunsetenv("TAVRIN_MACHINE_REGISTRY");
+  const QString note = conv::machineRegistryNote(conv::iisParametersKey(), "InstallPath");
+  if (!saved.isNull()) qputenv("TAVRIN_MACHINE_REGISTRY", saved);
+  EXPECT_TRUE(note.startsWith("ﾏｼﾝﾚｼﾞｽﾄﾘﾌｧｲﾙ /etc/xdg/Tavrin/machine-registry.ini ")) << note.toStdString();
+  EXPECT_TRUE(note.endsWith("\r\n別のﾌｧｲﾙは環境変数 TAVRIN_MACHINE_REGISTRY で指定できます。")) << note.toStdString();
 }
 
 TEST(Environment, StoredConvlogFolderReplacedWhenTheServerHasNone) {

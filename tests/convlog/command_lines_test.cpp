@@ -63,11 +63,11 @@ const std::vector<Case> kCases = {
       "10.0.0.9 - Taro [10/Dec/2005:23:59:59 +0900] \"POST /a.cgi?q=1 HTTP/1.1\" 404 30"}},
     {" -ii -d -l1 -t ncsa ", "IN051210.log", "IN121005.log.ncsa.dns",
      {"www1.example.jp - - [10/Dec/2005:07:55:20 +0900] \"GET /index.htm HTTP/1.0\" 200 3223",
-      // 12/10/05 read year first: 2012-10-05
-      "10.0.0.9 - CORP\\Taro Yamada [05/Oct/2012:23:59:59 +0900] \"POST /\x93\xfa\x96\x7b.htm?q=1,r=2 HTTP/1.0\" 404 30"}},
+      // -l1 orders the output name only: 12/10/05 is read month/day/year, as the import does
+      "10.0.0.9 - CORP\\Taro Yamada [10/Dec/2005:23:59:59 +0900] \"POST /\x93\xfa\x96\x7b.htm?q=1,r=2 HTTP/1.0\" 404 30"}},
     {" -ii -l1 -t ncsa ", "IN051210.log", "IN121005.log.ncsa",
      {"192.168.1.5 - - [10/Dec/2005:07:55:20 +0900] \"GET /index.htm HTTP/1.0\" 200 3223",
-      "10.0.0.9 - CORP\\Taro Yamada [05/Oct/2012:23:59:59 +0900] \"POST /\x93\xfa\x96\x7b.htm?q=1,r=2 HTTP/1.0\" 404 30"}},
+      "10.0.0.9 - CORP\\Taro Yamada [10/Dec/2005:23:59:59 +0900] \"POST /\x93\xfa\x96\x7b.htm?q=1,r=2 HTTP/1.0\" 404 30"}},
     {" -ie -d -t ncsa ", "EX051210.log", "EX051210.log.ncsa.dns",
      {"www1.example.jp - - [10/Dec/2005:07:55:20 +0000] \"GET /index.htm HTTP/1.0\" 200 3223",
       "10.0.0.9 - Taro [10/Dec/2005:23:59:59 +0000] \"POST /a.cgi?q=1 HTTP/1.0\" 404 30"}},

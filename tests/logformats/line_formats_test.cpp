@@ -93,7 +93,7 @@ TEST(NcsaLine, EscapedQuotesInTheRequestAndQuotedAgentsHoldingQuotes) {
                             "\"http://a/?q=\\\"b\\\"\" \"Mozilla/5.0 (\\\"odd\\\" agent)\"",
                             r, why))
       << why;
-  EXPECT_EQ(r.url, "/q\\\"x.htm");
+  EXPECT_EQ(r.url, "/q\"x.htm");  // \" is one escaped quote
   EXPECT_EQ(r.status, "404");
   EXPECT_EQ(r.bytesSent, "-");
 }
@@ -102,6 +102,9 @@ TEST(LogKind, ToldFromTheFirstLines) {
   const std::string iis = "1.2.3.4, -, 3/20/01, 7:55:20, W3SVC1, WEB1, 1.2.3.5, 10, 20, 30, 200, 0, GET, /a, -,";
   const std::string ncsa = "1.2.3.4 - - [20/Mar/2001:07:55:20 +0900] \"GET / HTTP/1.0\" 200 12";
   const std::string combined = ncsa + " \"-\" \"Mozilla/4.0 (compatible)\"";
+  const std::string commaRich = "1.2.3.4 - - [20/Mar/2001:07:55:20 +0900] \"GET /items?ids=101,102,103,104,105,106,"
+                                "107,108,109,110,111,112,113,114,115 HTTP/1.1\" 200 12 \"-\" \"Mozilla/5.0 (X11, Linux)\"";
+  const std::string stackTrace = "at a.b(c, d, e, f, g, h, i, j, k, l, m, n, o, p, q)";
   struct C {
     std::string first, test;
     LogKind kind;
@@ -117,6 +120,13 @@ TEST(LogKind, ToldFromTheFirstLines) {
       {iis, "", LogKind::Unknown},
       {"hello", "world, of, text", LogKind::Unknown},
       {"# a comment", "x", LogKind::Unknown},
+      {"", "#Software: x", LogKind::W3c},  // a blank line before the directives
+      // A request's commas do not make it the server's comma-separated format.
+      {"a heading", commaRich, LogKind::NcsaCombined},
+      {commaRich, commaRich, LogKind::NcsaCombined},
+      // Nor does a line of junk between NCSA requests.
+      {ncsa, stackTrace, LogKind::NcsaCommon},
+      {"a heading", stackTrace, LogKind::Iis},  // the comma count is the last resort
   };
   for (const C& c : cases) EXPECT_EQ(recogniseLog(c.first, c.test), c.kind) << c.first << " / " << c.test;
 }

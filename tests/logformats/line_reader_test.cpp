@@ -84,6 +84,35 @@ TEST(LineReader, InflatesCompressedFilesOfOneOrMoreMembers) {
   EXPECT_EQ(lines[50000], "tail");
 }
 
+TEST(LineReader, ZeroPaddingAfterTheLastMemberEndsTheTextAndOtherBytesDoNot) {
+  TestEnv env;
+  const QByteArray two = gzipBytes("a\nb\n") + gzipBytes("c\n");
+  struct C {
+    QByteArray tail;
+    bool broken;
+  } cases[] = {
+      {QByteArray(1, '\0'), false},
+      {QByteArray(3 << 20, '\0'), false},  // across many input blocks
+      {QByteArray(100, '\0') + "x", true},
+      {"garbage", true},
+  };
+  for (const C& c : cases) {
+    const QString path = env.writeFile("p.log.gz", two + c.tail);
+    logformats::LineReader r;
+    ASSERT_TRUE(r.open(path));
+    std::string_view line;
+    std::vector<std::string> lines;
+    QString error;
+    try {
+      while (r.next(line) != logformats::LineReader::End) lines.emplace_back(line);
+    } catch (const logformats::LineReader::ReadError& e) {
+      error = e.text;
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c"})) << c.tail.size();
+    EXPECT_EQ(error.contains(QStringLiteral("壊れています")), c.broken) << error.toStdString();
+  }
+}
+
 TEST(LineReader, ATruncatedCompressedFileHandsOutItsLinesThenFails) {
   TestEnv env;
   QByteArray text;

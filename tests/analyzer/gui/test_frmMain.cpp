@@ -63,7 +63,10 @@ class MainWindowTest : public ::testing::Test {
     SettingsStore::setAppDir(UserFilesDir(s.appDir));
     auto w = std::make_unique<frmMain>(std::move(s));
     w->setProgramEnd([this] { ++programEnds; });
-    w->setUrlOpener([this](const QUrl& u) { opened << u; });
+    w->setUrlOpener([this](const QUrl& u) {
+      opened << u;
+      return true;
+    });
     w->show();
     return w;
   }

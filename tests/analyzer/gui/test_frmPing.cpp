@@ -2,6 +2,7 @@
 #include "analyzer/shell/startup.h"
 #include "analyzer/tools/frmPing.h"
 #include "common/settings_store.h"
+#include "common/user_guide.h"
 #include "tests/support/recording_starter.h"
 #include "tests/support/test_env.h"
 
@@ -112,4 +113,50 @@ TEST(frmPing, MenuCommandsRunAndRememberTheAddress) {
   main.menuItem("mnuToolPing")->trigger();
   EXPECT_EQ(main.session().prefs.pingTarget, "10.0.0.1");
   EXPECT_EQ(starter.started().size(), 1);
+}
+
+// When the desktop has no program for a file that the analyzer opens for the user, the
+// user is told which file, in a box rather than only on standard error.
+TEST(frmPing, AFileNothingCanOpenIsNamedInABox) {
+  TestEnv env;
+  RecordingStarter starter({"ping"});  // no terminal: the output goes to a file
+  QDir().mkpath(env.path("prog"));
+  Session s;
+  InitSession(s, env.path("prog"));
+  SettingsStore::setAppDir(UserFilesDir(s.appDir));
+  frmMain main(std::move(s));
+  QList<QUrl> tried;
+  main.setUrlOpener([&](const QUrl& u) {
+    tried << u;
+    return false;
+  });
+
+  // The maker's page offered for a missing guide, then the guide from the help menu.
+  env.prompter().expectMessage("ｴﾗｰ", ui::ButtonYes, 24).expectMessage("ｴﾗｰ", ui::ButtonOk, 10);
+  main.menuItem("mnuHelpGuide")->trigger();
+  ASSERT_TRUE(env.prompter().allAnswered());
+  EXPECT_TRUE(env.prompter().asked().last().text.startsWith(MakerUrl() + " を開くプログラムを起動できません。"));
+  tried.clear();
+  const QString guide = env.writeFile("prog/tavrin.pdf", "%PDF-1.4\n");
+  env.prompter().expectMessage("ｴﾗｰ", ui::ButtonOk, 10);
+  main.menuItem("mnuHelpGuide")->trigger();
+  EXPECT_EQ(tried, (QList<QUrl>{QUrl::fromLocalFile(guide)}));
+  ASSERT_TRUE(env.prompter().allAnswered());
+  EXPECT_EQ(env.prompter().asked().last().text,
+            guide + " を開くプログラムを起動できません。\r\n表示できるﾌﾟﾛｸﾞﾗﾑで直接開いてください。");
+
+  // The ping result that was to open once the program ended.
+  whenPingOpens([](frmPing& w) {
+    w.txtIP->setText("10.0.0.1");
+    w.cmd[0]->click();
+  });
+  env.prompter().expectMessage("ﾌｧｲﾙ出力", ui::ButtonOk, 40);
+  main.menuItem("mnuToolPing")->trigger();
+  ASSERT_EQ(starter.started().size(), 1);
+  const QString output = starter.started().at(0).outputFile;
+  env.prompter().expectMessage("ｴﾗｰ", ui::ButtonOk, 10);
+  starter.started().at(0).whenDone();
+  EXPECT_EQ(tried.last(), QUrl::fromLocalFile(output));
+  ASSERT_TRUE(env.prompter().allAnswered());
+  EXPECT_TRUE(env.prompter().asked().last().text.startsWith(output + " を開くプログラムを起動できません。"));
 }

@@ -10,6 +10,22 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
+namespace {
+
+// Empty texts, no bars, and nothing to print or write.
+void expectNoFigures(const frmSyukeiG& g) {
+  EXPECT_FALSE(g.hasFigures());
+  EXPECT_EQ(g.lbYobi->text(), QString());
+  EXPECT_EQ(g.lbAv->text(), QString());
+  for (QLabel* l : g.lbCnt) EXPECT_EQ(l->text(), QString());
+  for (QLabel* l : g.lbCnt2) EXPECT_EQ(l->text(), QString());
+  for (double top : g.weekdayChart->tops()) EXPECT_EQ(top, kWeekdayBase);
+  for (double top : g.hourChart->tops()) EXPECT_EQ(top, kHourBase);
+  EXPECT_FALSE(g.cmdPrn->isEnabled());
+}
+
+}  // namespace
+
 TEST(frmSyukeiG, RunsOverTheViewAndSwitchesModesOnlyOnRerun) {
   ViewWorld w;
   ASSERT_TRUE(w.open(ViewAll));
@@ -49,19 +65,49 @@ TEST(frmSyukeiG, AnEmptyPatternStopsTheRunBeforeAnyQuery) {
   frmSyukeiG g(w.host, w.state);
   w.env.prompter().expectMessage(QStringLiteral("実行ｴﾗｰ"), ui::ButtonOk, 10);
   g.start();
-  // The window opens with its first texts and full-height bars; the focus stays put
-  // while the window is not shown.
+  // No run, no figures. The focus stays put while the window is not shown.
   EXPECT_EQ(g.Frame1->title(), QStringLiteral("集計対象：ｱｸｾｽｴﾗｰ"));
-  EXPECT_EQ(g.lbYobi->text(), QStringLiteral("件数 = 500 ： 1999/08/31～1999/09/01 ： 2日間"));
-  EXPECT_EQ(g.lbCnt[3]->text(), QStringLiteral("100"));
-  for (double top : g.hourChart->tops()) EXPECT_EQ(top, 300);
+  expectNoFigures(g);
   EXPECT_FALSE(g.cmbTarget1->hasFocus());
+  // "出力" reached anyway is refused before its choice window.
+  w.env.prompter().expectMessage(QStringLiteral("出力"), ui::ButtonOk, 30);
+  g.output();
+  ASSERT_TRUE(w.env.prompter().allAnswered());
+  EXPECT_TRUE(w.env.prompter().asked().last().text.startsWith(QStringLiteral("集計結果がありません。")));
 
   // A pattern given later runs and goes into this window's history at close.
   g.cmbTarget1->setEditText(QStringLiteral("/missing*"));
   g.cmdSh->click();
+  EXPECT_TRUE(g.hasFigures());
+  EXPECT_TRUE(g.cmdPrn->isEnabled());
   EXPECT_TRUE(g.lbYobi->text().startsWith(QStringLiteral("件数 = 1 ： "))) << g.lbYobi->text().toStdString();
+  EXPECT_EQ(g.tally().requests, 1);
+
+  // A rerun refused again keeps the last figures, on screen and for "出力" alike.
+  g.cmbTarget1->setEditText(QString());
+  w.env.prompter().expectMessage(QStringLiteral("実行ｴﾗｰ"), ui::ButtonOk, 10);
+  g.cmdSh->click();
+  EXPECT_TRUE(g.hasFigures());
+  EXPECT_TRUE(g.cmdPrn->isEnabled());
+  EXPECT_EQ(g.tally().requests, 1);
+  EXPECT_TRUE(g.lbYobi->text().startsWith(QStringLiteral("件数 = 1 ： ")));
+  g.cmbTarget1->setEditText(QStringLiteral("/missing*"));
   g.cmdCancel->click();
   EXPECT_EQ(SettingsStore::analyzer().text(QStringLiteral("TargetURL"), QStringLiteral("URL0")),
             QStringLiteral("/missing*"));
+}
+
+// A count that fails and is passed over ("無視") leaves no figures, not a chart of zeros.
+TEST(frmSyukeiG, AFailedCountShowsNoFigures) {
+  ViewWorld w;
+  ASSERT_TRUE(w.open(ViewAll));
+  w.state.curViewKind = ViewAll;
+  w.state.tallyRequest = {2, ViewAll, TargetAll, QString()};
+  w.host.s.curDbPath = w.env.writeFile("broken.mdb", "not a database at all");
+  frmSyukeiG g(w.host, w.state);
+  w.env.prompter().expectMessage(QStringLiteral("実行時ｴﾗｰが発生しました"), ui::ButtonIgnore);
+  g.start();
+  EXPECT_TRUE(w.env.prompter().allAnswered());
+  expectNoFigures(g);
+  g.cmdCancel->click();
 }

@@ -59,7 +59,8 @@ TEST(GuardedRun, AbortOrAPassedOnErrorEndsTheRunWithItsCode) {
       EXPECT_TRUE(r.errorCode == ErrorCode::engine(db::engine_code::DiskFull));
       EXPECT_FALSE(r.errorCode == run_error::BadValue);
       EXPECT_EQ(OpenErrorText(r.description, r.errorCode), QStringLiteral("ディスクがいっぱいです。(ｴﾗｰｺｰﾄﾞ13)"));
-    } else if (c.end == RunEnd::Failed) {
+    } else if (c.end != RunEnd::Completed) {
+      // Abort too keeps what failed, for whoever reports the end of the run.
       EXPECT_EQ(r.description, QStringLiteral("a.log 2行目: 日付・時刻を変換できません（x）"));
       EXPECT_TRUE(r.errorCode == run_error::BadValue);
     }

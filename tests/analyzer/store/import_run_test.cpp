@@ -59,27 +59,29 @@ TEST(GetLogText, ImportsEveryFileIntoAFreshWorkDatabase) {
   EXPECT_EQ(fixture::rows(s.workDbPath()).size(), 2);
 }
 
-TEST(GetLogText, StoresFullWidthTextAndCutsLongValues) {
+TEST(GetLogText, StoresFullWidthTextAndLongRequestsWholeAndCountsWhatItCuts) {
   TestEnv env;
   Session s = fixture::session(env);
-  const QByteArray wideUrl = cp932::encode(QStringLiteral("/製品/") + QString(200, QChar(0x3042)));
+  const QString wide = QStringLiteral("/製品/") + QString(200, QChar(0x3042));
   const QByteArray longClient(300, 'c');
-  const QByteArray big = QByteArray(1 << 20, 'p');  // a 1 MB parameters field
+  const QByteArray big = "ids=" + QByteArray(1 << 20, 'p');  // a 1 MB query string
   const QString path = env.writeFile(
-      "w.log", line("1.1.1.1", "1/2/03", "0:00:00", wideUrl.constData()) +
+      "w.log", line("1.1.1.1", "1/2/03", "0:00:00", cp932::encode(wide).constData()) +
                    line(longClient.constData(), "1/2/03", "0:00:01", "/x", big.constData(), " 999 "));
   fixture::Observer o;
-  ASSERT_EQ(GetLogText(s, {path}, o).rows, 2);
+  const RunResult r = GetLogText(s, {path}, o);
+  ASSERT_EQ(r.rows, 2);
   auto database = db::Database::open(s.workDbPath());
   auto rs = database->openRecordSet(QStringLiteral("SELECT * FROM WWW ORDER BY 接続日時"));
   rs->moveFirst();
-  const QString url = rs->value(store::ColUrl).toString();
-  EXPECT_EQ(cp932::byteLength(url), 254);  // a double-byte character is never cut in half
-  EXPECT_TRUE(url.startsWith(QStringLiteral("/製品/あ")));
+  EXPECT_EQ(rs->value(store::ColUrl).toString(), wide);  // 408 bytes, whole
   rs->moveNext();
+  EXPECT_EQ(rs->value(store::ColParams).toString(), QString::fromLatin1(big));
+  // The other texts keep their columns' sizes, and each cut is counted.
   EXPECT_EQ(rs->value(store::ColClient).toString(), QString(255, u'c'));
-  EXPECT_EQ(rs->value(store::ColParams).toString().size(), 255);
   EXPECT_EQ(rs->value(store::ColStatus).toString(), QStringLiteral("999"));
+  EXPECT_EQ(r.valuesCut, 1);
+  EXPECT_EQ(r.linesSkipped, 0);
 }
 
 TEST(GetLogText, FilteredLinesAreNotStored) {

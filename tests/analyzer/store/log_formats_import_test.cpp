@@ -127,7 +127,7 @@ TEST(LogFormats, MixedKindsInOneImportAndNcsaKeepsItsWallClock) {
   EXPECT_EQ(all.run.end, RunEnd::Completed);
   ASSERT_EQ(all.rows.size(), 2 * int(reqs.size()) + 2);
   EXPECT_EQ(all.rows[8], "1.2.3.4|-|2001-03-20 07:55:20|-|-|-|0|0|12|200(正常)|-|GET|/a.htm|x=1");
-  EXPECT_EQ(all.rows[9], "5.6.7.8|jiro|2001-03-21 00:00:01|-|-|-|0|0|0|404(存在しないﾘｿｰｽ)|-|GET|/b\\\"c.htm|-")
+  EXPECT_EQ(all.rows[9], "5.6.7.8|jiro|2001-03-21 00:00:01|-|-|-|0|0|0|404(存在しないﾘｿｰｽ)|-|GET|/b\"c.htm|-")
       << all.rows[9].toStdString();
 }
 
@@ -158,6 +158,14 @@ TEST(LogFormats, CompressedFilesImportAsTheirTextAndATruncatedOneKeepsItsRows) {
   const QByteArray packed = gzipBytes(text);
   const Imported unpacked = importFiles(packedEnv, {packedEnv.writeFile("ex.log.gz", packed)});
   EXPECT_EQ(unpacked.rows, plain.rows);
+  EXPECT_EQ(unpacked.run.filesPartial, 0);
+
+  // Zero bytes after the last member (a copy padded to whole blocks) are no damage.
+  TestEnv paddedEnv;
+  const Imported padded = importFiles(paddedEnv, {paddedEnv.writeFile("ex.log.gz", packed + QByteArray(10000, '\0'))});
+  EXPECT_TRUE(paddedEnv.prompter().asked().isEmpty());
+  EXPECT_EQ(padded.run.filesPartial, 0);
+  EXPECT_EQ(padded.rows, plain.rows);
 
   TestEnv cutEnv;
   const QString cut = cutEnv.writeFile("cut.log.gz", packed.left(packed.size() * 2 / 3));
@@ -168,6 +176,8 @@ TEST(LogFormats, CompressedFilesImportAsTheirTextAndATruncatedOneKeepsItsRows) {
   EXPECT_GT(damaged.rows.size(), 1000);
   EXPECT_LT(damaged.rows.size(), 30000);
   EXPECT_EQ(damaged.rows, plain.rows.mid(0, damaged.rows.size()));
+  EXPECT_EQ(damaged.run.filesTaken, 1);
+  EXPECT_EQ(damaged.run.filesPartial, 1);  // read, but only in part
 }
 
 }  // namespace

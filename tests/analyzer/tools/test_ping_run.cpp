@@ -93,7 +93,11 @@ TEST_F(PingRunTest, WithoutATerminalTheOutputOpensFromAFile) {
   QList<QUrl> opened;
   const PingRequest r{PingMode::Ping, "10.0.0.1", false, false};
   env.prompter().expectMessage("ﾌｧｲﾙ出力", ui::ButtonOk, 40);
-  EXPECT_TRUE(StartPing(r, QString(), tempDir, [&](const QUrl& u) { opened << u; }));
+  bool opens = true;
+  EXPECT_TRUE(StartPing(r, QString(), tempDir, [&](const QUrl& u) {
+    opened << u;
+    return opens;
+  }));
   EXPECT_TRUE(env.prompter().asked().last().text.contains(tempDir + "Pg10001.txt"));
   ASSERT_EQ(starter.started().size(), 1);
   const auto& s = starter.started().at(0);
@@ -103,6 +107,14 @@ TEST_F(PingRunTest, WithoutATerminalTheOutputOpensFromAFile) {
   EXPECT_TRUE(opened.isEmpty());  // not before the program has ended
   s.whenDone();
   EXPECT_EQ(opened, (QList<QUrl>{QUrl::fromLocalFile(tempDir + "Pg10001.txt")}));
+  EXPECT_TRUE(env.prompter().allAnswered());
+
+  // Nothing on the desktop opens it: the user is told where the file is.
+  opens = false;
+  env.prompter().expectMessage("ｴﾗｰ", ui::ButtonOk, 10);
+  s.whenDone();
+  EXPECT_TRUE(env.prompter().allAnswered());
+  EXPECT_TRUE(env.prompter().asked().last().text.startsWith(tempDir + "Pg10001.txt を開くプログラムを起動できません。"));
 }
 
 TEST_F(PingRunTest, AStartThatFailsIsReported) {

@@ -178,6 +178,32 @@ TEST(Dialect, SortClauses) {
   EXPECT_FALSE(dialect::parseSortClause(QStringLiteral("lower(a)")).has_value());
 }
 
+// A name from the data, written as bracketName writes it, reads back whole in a sort
+// clause, in a query and as a column name.
+TEST(Dialect, BracketedNamesFromDataReadBack) {
+  const char* const names[] = {"/a]b.htm", "]", "]]", "/x[y].htm", "a\"b", "[", "/a.htm desc, 1", "名前"};
+  for (const char* raw : names) {
+    const QString name = QString::fromUtf8(raw);
+    SCOPED_TRACE(raw);
+    const QString bracketed = dialect::bracketName(name);
+    const auto keys = dialect::parseSortClause(bracketed + QStringLiteral(" desc, 2"));
+    ASSERT_TRUE(keys.has_value());
+    ASSERT_EQ(keys->size(), 2);
+    EXPECT_EQ((*keys)[0].name, name);
+    EXPECT_TRUE((*keys)[0].descending);
+    EXPECT_EQ((*keys)[1].position, 2);
+    QString quoted = name;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    EXPECT_EQ(dialect::translateFragment(bracketed + QStringLiteral(" desc")), u'"' + quoted + QStringLiteral("\" desc"));
+    const auto t = dialect::translate(QStringLiteral("TRANSFORM COUNT(*) SELECT k AS ") + bracketed +
+                                      QStringLiteral(" FROM t GROUP BY k ORDER BY ") + bracketed + QStringLiteral(" PIVOT p"));
+    EXPECT_EQ(t.crossTab.itemNames, QStringList{name});
+    EXPECT_EQ(t.crossTab.orderClause, bracketed);
+  }
+  EXPECT_EQ(dialect::bracketName(QStringLiteral("/a]b.htm")), QStringLiteral("[/a]]b.htm]"));
+  EXPECT_THROW(dialect::translateFragment(QStringLiteral("[a]]")), DbError);
+}
+
 TEST(Dialect, WildcardMatching) {
   struct M {
     const char* pattern;
