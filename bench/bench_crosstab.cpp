@@ -29,7 +29,7 @@
 
 #include "analyzer/reports/weekday_hour.h"
 #include "platform/db/engine.h"
-#include "platform/db/sqlite_util.h"
+#include "platform/db/sqlite/sqlite_util.h"
 
 #include <QCoreApplication>
 #include <QDir>

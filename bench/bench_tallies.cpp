@@ -46,7 +46,8 @@ void runTally(const char* what, BenchHost& host, BrowseState& state, StallWatch&
   QElapsedTimer t;
   t.start();
   w.start();
-  QCoreApplication::processEvents();
+  w.show();  // the first run starts once the window is shown
+  while (w.busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
   const double s = t.nsecsElapsed() / 1e9;
   report(what, s, watch.longest(), qPrintable(note(w)));
   w.close();

@@ -70,7 +70,15 @@ Converter& fromUnicode() {
   return c;
 }
 
+bool g_pretendMissing = false;
+
 }  // namespace
+
+bool available() {
+  return !g_pretendMissing && toUnicode().cd != iconv_t(-1) && fromUnicode().cd != iconv_t(-1);
+}
+
+void pretendMissing(bool missing) { g_pretendMissing = missing; }
 
 bool isAscii(std::string_view bytes) {
   for (unsigned char c : bytes)

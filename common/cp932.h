@@ -8,6 +8,13 @@
 
 namespace cp932 {
 
+// Whether the system's converter for the code page could be opened. Without it encode()
+// and decode() pass text through as UTF-8, so a writer that promises the code page must
+// refuse instead.
+bool available();
+// Tests take the converter away to see that refusal.
+void pretendMissing(bool missing);
+
 bool isAscii(std::string_view bytes);
 QString decode(std::string_view bytes);
 QByteArray encode(const QString& text);

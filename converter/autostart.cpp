@@ -36,11 +36,21 @@ QString desktopExecArgument(const QString& program) {
   return arg;
 }
 
-void SetAutoStart(const QString& program) {
+namespace {
+
+bool fail(QString* why, const QString& text) {
+  if (why) *why = text;
+  return false;
+}
+
+}  // namespace
+
+bool SetAutoStart(const QString& program, QString* why) {
   const QString path = autostartPath();
-  QDir().mkpath(QFileInfo(path).absolutePath());
+  const QString folder = QFileInfo(path).absolutePath();
+  if (!QDir().mkpath(folder)) return fail(why, QStringLiteral("フォルダを作成できません：") + folder);
   QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) return;
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) return fail(why, f.errorString());
   const QString text = QStringLiteral(
                            "[Desktop Entry]\n"
                            "Type=Application\n"
@@ -53,9 +63,20 @@ void SetAutoStart(const QString& program) {
                            "Terminal=false\n"
                            "X-GNOME-Autostart-enabled=true\n");
   f.write(text.toUtf8());
-  f.commit();
+  if (!f.commit()) return fail(why, f.errorString());
+  return true;
 }
 
-void ClearAutoStart() { QFile::remove(autostartPath()); }
+bool ClearAutoStart(QString* why) {
+  QFile f(autostartPath());
+  if (!f.exists() || f.remove()) return true;
+  return fail(why, f.errorString());
+}
+
+QString autoStartFailureText(bool writing, const QString& why) {
+  return (writing ? QStringLiteral("自動起動の設定を書き込めませんでした。")
+                  : QStringLiteral("自動起動の設定を削除できませんでした。")) +
+         QStringLiteral("\r\n") + autostartPath() + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why);
+}
 
 }  // namespace conv

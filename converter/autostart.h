@@ -13,8 +13,12 @@ QString autostartPath();
 // string rules ask for.
 QString desktopExecArgument(const QString& program);
 
-// Writes the entry that starts `program`, or deletes it. Failures are not reported.
-void SetAutoStart(const QString& program);
-void ClearAutoStart();
+// Writes the entry that starts `program`, or deletes it (no entry is no failure). False
+// when the file could not be written or removed, with the reason in `why`.
+bool SetAutoStart(const QString& program, QString* why = nullptr);
+bool ClearAutoStart(QString* why = nullptr);
+
+// The message for a failure of either, naming the entry's file.
+QString autoStartFailureText(bool writing, const QString& why);
 
 }  // namespace conv

@@ -1,9 +1,8 @@
 #include "converter/conv_types.h"
 
-#include <QDateTime>
-#include <QTimeZone>
+#include "common/zone_text.h"
 
-#include <cstdlib>
+#include <iterator>
 
 namespace conv {
 namespace {
@@ -62,18 +61,8 @@ QString typePrefix(int kind, int type) {
   return QString::fromLatin1(t ? t->prefix : "IN");
 }
 
-QString MakeZoneText(int biasMinutes) {
-  const int a = std::abs(biasMinutes);
-  return QString(biasMinutes < 0 ? u'+' : u'-') + QStringLiteral("%1%2").arg(a / 60, 2, 10, QChar(u'0')).arg(a % 60, 2, 10, QChar(u'0'));
-}
-
-int systemZoneBias() {
-  const QTimeZone zone = QTimeZone::systemTimeZone();
-  return -zone.standardTimeOffset(QDateTime::currentDateTimeUtc()) / 60;
-}
-
 const QString& ZoneText() {
-  if (g_zoneText.isEmpty()) g_zoneText = MakeZoneText(systemZoneBias());
+  if (g_zoneText.isEmpty()) g_zoneText = MachineZoneText();
   return g_zoneText;
 }
 

@@ -28,14 +28,8 @@ QString typeLabel(int kind, int type);
 // The daily file's prefix ("IN", "NC" or "EX"); "IN" outside the table.
 QString typePrefix(int kind, int type);
 
-// The local standard-time offset as a sign and four digits. `biasMinutes` is UTC minus
-// local time (-540 nine hours east); a bias of 0 gives "-0000".
-QString MakeZoneText(int biasMinutes);
-// The standard-time bias of the system's time zone, daylight saving left out.
-int systemZoneBias();
-
-// The process-wide zone text, worked out once (MakeZoneText of the system's bias) unless
-// set first; tests set it.
+// The process-wide zone text, worked out once (MachineZoneText, common/zone_text.h)
+// unless set first; tests set it.
 const QString& ZoneText();
 void setZoneText(const QString& text);
 

@@ -49,6 +49,20 @@ RunResult ConvlogRunner::run(int kind, int type, const QString& outDir, const QS
   return r;
 }
 
+void ConvlogRunner::start(int kind, int type, const QString& outDir, const QString& logFile,
+                          std::function<void(const RunResult&)> done) {
+  auto r = std::make_shared<RunResult>();
+  r->start = QDateTime::currentDateTime();
+  r->command = buildCommand(exeDir_, kind, type, outDir, logFile, ZoneText());
+  sys::ProcessWatch watch;
+  watch.done = [this, r, done = std::move(done)](const sys::ProcessOutcome& o) {
+    r->outcome = o;
+    log_.append(r->start, r->command.text, r->outcomeText(), r->outcome.errorOutput);
+    if (done) done(*r);
+  };
+  sys::processStarter().startWatched(r->command.program, r->command.arguments, std::move(watch));
+}
+
 sys::ProcessOutcome ConvlogRunner::RunAndWait(const CommandLine& command) {
   // Shared with the callbacks, which may come after this returns only if the process
   // layer misbehaves; they must not touch a dead stack frame.

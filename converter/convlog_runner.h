@@ -1,12 +1,14 @@
 #pragma once
 // Runs convlog, one conversion at a time, while the program's events go on being
-// served; every run is recorded in the run log.
+// served; every run is recorded in the run log. start() returns at once and hands the
+// result back; run() waits for it.
 
 #include "converter/conv_types.h"
 #include "converter/run_log.h"
 #include "platform/system/process_start.h"
 
 #include <QDateTime>
+#include <functional>
 
 namespace conv {
 
@@ -37,8 +39,15 @@ class ConvlogRunner {
   // The one of the two that `kind` picks.
   RunResult run(int kind, int type, const QString& outDir, const QString& logFile);
 
+  // Starts one conversion and returns at once. `done` hears the result, already in the run
+  // log, from the event loop once convlog has ended (at once when it could not start).
+  // The runner must outlive the conversion.
+  void start(int kind, int type, const QString& outDir, const QString& logFile,
+             std::function<void(const RunResult&)> done);
+
   // Starts the command and returns when it has ended or could not start, with events
-  // served meanwhile.
+  // served meanwhile. Only run() waits like this: the daily schedule's step takes its
+  // result in line, ahead of the next day's date; windows use start().
   static sys::ProcessOutcome RunAndWait(const CommandLine& command);
 
  private:

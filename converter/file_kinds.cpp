@@ -1,51 +1,38 @@
 #include "converter/file_kinds.h"
 
 #include "converter/conv_types.h"
+#include "platform/db/wildcard.h"
 
 #include <QDir>
-#include <QRegularExpression>
 
 namespace conv {
 namespace {
 
-const char* const kKindTexts[kFileKindCount] = {
-    "IISﾛｸﾞ(ｽﾀﾝﾀﾞｰﾄﾞ)形式 (in*.log)", "NASC形式 (nc*.log)", "拡張形式 (ex*.log)", "全Logﾌｧｲﾙ (*.log)",
-    "全ﾌｧｲﾙ (*.*)",
+struct FileKind {
+  const char* text;
+  const char* pattern;
 };
 
-// "*" any run of characters, "?" one character; everything else stands for itself.
-QRegularExpression wildcard(const QString& pattern) {
-  QString rx;
-  for (const QChar ch : pattern) {
-    if (ch == u'*') rx += QStringLiteral(".*");
-    else if (ch == u'?') rx += u'.';
-    else rx += QRegularExpression::escape(QString(ch));
-  }
-  return QRegularExpression(QRegularExpression::anchoredPattern(rx), QRegularExpression::CaseInsensitiveOption);
-}
-
-// As on the server, "*.*" takes names without a dot too.
-bool everyFile(const QString& pattern) {
-  return pattern.isEmpty() || pattern == QStringLiteral("*.*") || pattern == QStringLiteral("*");
-}
+// The pattern is kept beside its list text, never read back out of it.
+const FileKind kKinds[kFileKindCount] = {
+    {"IISﾛｸﾞ(ｽﾀﾝﾀﾞｰﾄﾞ)形式 (in*.log)", "in*.log"},
+    {"NASC形式 (nc*.log)", "nc*.log"},
+    {"拡張形式 (ex*.log)", "ex*.log"},
+    {"全Logﾌｧｲﾙ (*.log)", "*.log"},
+    {"全ﾌｧｲﾙ (*.*)", "*.*"},
+};
 
 }  // namespace
 
 QStringList fileKindTexts() {
   QStringList texts;
-  for (const char* t : kKindTexts) texts << QString::fromUtf8(t);
+  for (const FileKind& k : kKinds) texts << QString::fromUtf8(k.text);
   return texts;
-}
-
-QString kindPattern(const QString& kindText) {
-  const qsizetype open = kindText.lastIndexOf(u'(');
-  if (open < 0) return {};
-  return kindText.mid(open + 1).chopped(kindText.size() > open + 1 ? 1 : 0);
 }
 
 QString kindPattern(int index) {
   if (index < 0 || index >= kFileKindCount) return {};
-  return kindPattern(QString::fromUtf8(kKindTexts[index]));
+  return QString::fromUtf8(kKinds[index].pattern);
 }
 
 int preselectedFileKind(int convKind, int type) {
@@ -54,16 +41,16 @@ int preselectedFileKind(int convKind, int type) {
 }
 
 bool nameMatches(const QString& name, const QString& pattern) {
-  return everyFile(pattern) || wildcard(pattern).match(name).hasMatch();
+  return pattern.isEmpty() || db::fileNameMatches(pattern, name);
 }
 
 QStringList matchingFiles(const QString& folder, const QString& pattern) {
   const QStringList all = QDir(folder).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
-  if (everyFile(pattern)) return all;
-  const QRegularExpression rx = wildcard(pattern);
+  if (pattern.isEmpty()) return all;
+  const db::WildcardPattern wanted(pattern, db::WildcardPattern::Syntax::FileName);
   QStringList found;
   for (const QString& name : all)
-    if (rx.match(name).hasMatch()) found << name;
+    if (wanted.matches(name)) found << name;
   return found;
 }
 

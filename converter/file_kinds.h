@@ -14,18 +14,17 @@ constexpr int kAllFilesKind = 4;
 // The five list texts, in list order.
 QStringList fileKindTexts();
 
-// The pattern of a list text: what follows its last "(", without the final character.
-// "拡張形式 (ex*.log)" → "ex*.log"; a text without "(" gives "".
-QString kindPattern(const QString& kindText);
-// The pattern of the kind at `index`, "" outside the list.
+// The pattern of the kind at `index` (the one its list text shows in brackets), ""
+// outside the list.
 QString kindPattern(int index);
 
 // The file kind that a conversion type preselects (0 in*.log, 1 nc*.log, 2 ex*.log);
 // -1 for no type or one outside the kind's table.
 int preselectedFileKind(int convKind, int type);
 
-// Whether a file name matches a pattern with "*" and "?", ignoring letter case as the
-// server does. "*.*" (and "") stand for every file, with or without a dot.
+// Whether a file name matches a pattern of the file-name syntax (platform/db/wildcard.h),
+// ignoring letter case as the server does. "*.*" (and "") stand for every file, with or
+// without a dot.
 bool nameMatches(const QString& name, const QString& pattern);
 
 // The visible files of `folder` that match `pattern`, sorted by name ignoring case.

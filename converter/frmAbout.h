@@ -1,28 +1,15 @@
 #pragma once
-// The converter's version window.
+// The converter's version window: the shared one with the converter's texts, its icon
+// and the line of the operating system.
 
-#include <QDialog>
-
-class QLabel;
+#include "platform/ui/frmAbout.h"
 
 namespace conv {
 
-class frmAbout : public QDialog {
+class frmAbout : public ui::frmAbout {
   Q_OBJECT
  public:
   explicit frmAbout(QWidget* owner);
-
-  QLabel* versionLabel() const { return lblVersion; }
-  QLabel* osLabel() const { return lblOS; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  QLabel* lblVersion;
-  QLabel* lblDescription;
-  QLabel* lbURL;
-  QLabel* lblOS;
 };
 
 }  // namespace conv

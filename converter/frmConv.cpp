@@ -92,7 +92,10 @@ frmConv::frmConv(ConvPlaces places, ConvWindowHooks hooks, const Clock& clock, s
   connect(&Timer1, &DailySchedule::nextRunDate, lbLog[2], &QLabel::setText);
   connect(&Timer1, &DailySchedule::conversionDone, this, [this](const RunResult& r) {
     showRunResult(r);
-    if (!r.ok()) tray_->showMessage(kTitle, r.statusText(), QSystemTrayIcon::Warning);
+    const QString logError = runner_.runLog().errorText();
+    if (!r.ok() || !logError.isEmpty())
+      tray_->showMessage(kTitle, logError.isEmpty() ? r.statusText() : r.statusText() + u'\n' + logError,
+                         QSystemTrayIcon::Warning);
   });
 
   connect(tray_, &ConvTray::leftClicked, this, [this] {
@@ -458,10 +461,15 @@ bool frmConv::confirm() {
     ShowMsg(kTitle, QStringLiteral("設定を保存できませんでした。\r\n") + store->filePath(), 30);
   if (settings_.convtimtp == 1) ShowNextRunDate();
   showStatus(versionStatusText(iis_.IisMajor, env_.convlogVersion), true);
-  if (settings_.starttp == 1)
-    SetAutoStart(places_.programPath);
-  else
-    ClearAutoStart();
+  QString why;
+  const bool writing = settings_.starttp == 1;
+  if (!(writing ? SetAutoStart(places_.programPath, &why) : ClearAutoStart(&why))) {
+    // The settings are saved and the schedule goes on; the user hears of the entry and
+    // finds it again in the status line.
+    const QString text = autoStartFailureText(writing, why);
+    ShowMsg(kTitle, text, 30);
+    showStatus(text, false);
+  }
   goToTray();
   if (settings_.convtimtp > 0) startTimer();
   return true;
@@ -478,7 +486,11 @@ void frmConv::showStatus(const QString& text, bool ok) {
 }
 
 void frmConv::showRunResult(const RunResult& r) {
-  showStatus(r.statusText(), r.ok());
+  // A conversion whose record could not be written is told as well: the run log is the
+  // only trace a run leaves.
+  const QString logError = runner_.runLog().errorText();
+  showStatus(logError.isEmpty() ? r.statusText() : r.statusText() + QStringLiteral("\r\n") + logError,
+             r.ok() && logError.isEmpty());
   tray_->setTip(kTitle + u'\n' + r.statusText());
 }
 

@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -133,7 +134,7 @@ void frmLog::typeChosen(int type) {
 }
 
 void frmLog::kindChosen() {
-  lists_->setFilePattern(kindPattern(cmbKnd->currentText()));
+  lists_->setFilePattern(kindPattern(cmbKnd->currentIndex()));
   if (cmbKnd->currentIndex() == kAllFilesKind) Opt[0]->setChecked(true);
   updateEnabled();
 }
@@ -169,10 +170,18 @@ void frmLog::runClicked() {
     return;
   }
   setRunning(true);
-  runWorkList(runner_, convKind_, cmbTp->currentIndex(), settings_.convlocate, work.paths,
-              [this](const RunResult& r) { emit conversionDone(r); });
-  setRunning(false);
-  accept();
+  // The conversions end in the event loop; the window stays busy and open until the last.
+  QPointer<frmLog> self(this);
+  runWorkList(
+      runner_, convKind_, cmbTp->currentIndex(), settings_.convlocate, work.paths,
+      [self](const RunResult& r) {
+        if (self) emit self->conversionDone(r);
+      },
+      [self] {
+        if (!self) return;
+        self->setRunning(false);
+        self->accept();
+      });
 }
 
 void frmLog::setRunning(bool on) {

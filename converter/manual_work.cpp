@@ -2,6 +2,8 @@
 
 #include "converter/file_kinds.h"
 
+#include <memory>
+
 namespace conv {
 
 QString folderPart(const QString& folder) { return folder.endsWith(u'/') ? folder : folder + u'/'; }
@@ -24,12 +26,36 @@ WorkList manualWorkList(const QString& folder, bool all, int fileKind, const QSt
   return w;
 }
 
-void runWorkList(ConvlogRunner& runner, int convKind, int type, const QString& outDir, const QStringList& paths,
-                 const std::function<void(const RunResult&)>& each) {
-  for (const QString& path : paths) {
-    const RunResult r = runner.run(convKind, type, outDir, path);
-    if (each) each(r);
+namespace {
+
+struct WorkRun {
+  ConvlogRunner& runner;
+  int kind, type;
+  QString outDir;
+  QStringList paths;
+  std::function<void(const RunResult&)> each;
+  std::function<void()> finished;
+  qsizetype next = 0;
+};
+
+void runNext(const std::shared_ptr<WorkRun>& w) {
+  if (w->next >= w->paths.size()) {
+    if (w->finished) w->finished();
+    return;
   }
+  const QString path = w->paths[w->next++];
+  w->runner.start(w->kind, w->type, w->outDir, path, [w](const RunResult& r) {
+    if (w->each) w->each(r);
+    runNext(w);
+  });
+}
+
+}  // namespace
+
+void runWorkList(ConvlogRunner& runner, int convKind, int type, const QString& outDir, const QStringList& paths,
+                 std::function<void(const RunResult&)> each, std::function<void()> finished) {
+  runNext(std::make_shared<WorkRun>(
+      WorkRun{runner, convKind, type, outDir, paths, std::move(each), std::move(finished)}));
 }
 
 }  // namespace conv

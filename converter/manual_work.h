@@ -22,9 +22,9 @@ struct WorkList {
 // refused when none is selected.
 WorkList manualWorkList(const QString& folder, bool all, int fileKind, const QStringList& selectedNames);
 
-// Runs one conversion per path, each ended before the next starts; `each` hears every
-// result as soon as it is there.
+// Runs one conversion per path, each ended before the next starts, and returns at once:
+// `each` hears every result as soon as it is there, `finished` comes after the last.
 void runWorkList(ConvlogRunner& runner, int convKind, int type, const QString& outDir, const QStringList& paths,
-                 const std::function<void(const RunResult&)>& each);
+                 std::function<void(const RunResult&)> each, std::function<void()> finished);
 
 }  // namespace conv

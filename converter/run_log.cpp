@@ -33,16 +33,24 @@ bool RunLog::append(const QDateTime& start, const QString& command, const QStrin
   line.replace(u'\n', u' ');
   const QByteArray bytes = line.toUtf8() + '\n';
 
-  if (!QDir().mkpath(QFileInfo(path_).absolutePath())) return false;
+  error_.clear();
+  const QString folder = QFileInfo(path_).absolutePath();
+  if (!QDir().mkpath(folder)) return fail(QStringLiteral("フォルダを作成できません"));
   if (QFileInfo(path_).size() + bytes.size() > maxBytes_ && !dropOlderHalf()) return false;
   QFile f(path_);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
-  return f.write(bytes) == bytes.size() && f.flush();
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return fail(f.errorString());
+  if (f.write(bytes) != bytes.size() || !f.flush()) return fail(f.errorString());
+  return true;
+}
+
+bool RunLog::fail(const QString& why) {
+  error_ = QStringLiteral("変換の記録を書き込めませんでした：") + path_ + QStringLiteral(" (") + why + u')';
+  return false;
 }
 
 bool RunLog::dropOlderHalf() {
   QFile in(path_);
-  if (!in.open(QIODevice::ReadOnly)) return false;
+  if (!in.open(QIODevice::ReadOnly)) return fail(in.errorString());
   const QByteArray all = in.readAll();
   in.close();
   // Keep whole lines only: the newer half starts after the first line break past the middle.
@@ -51,7 +59,7 @@ bool RunLog::dropOlderHalf() {
   QSaveFile out(path_);
   if (!out.open(QIODevice::WriteOnly)) return false;
   out.write(all.constData() + from, all.size() - from);
-  return out.commit();
+  return out.commit() || fail(out.errorString());
 }
 
 }  // namespace conv

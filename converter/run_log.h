@@ -22,12 +22,17 @@ class RunLog {
   // Appends one line: start time, command text, outcome, the last lines of the error
   // output. False when it could not be written (the conversion itself is not affected).
   bool append(const QDateTime& start, const QString& command, const QString& outcome, const QByteArray& errorOutput);
+  // Why the last append failed, naming the file; empty after one that went through.
+  QString errorText() const { return error_; }
 
  private:
   bool dropOlderHalf();
 
+  bool fail(const QString& why);
+
   QString path_;
   qint64 maxBytes_;
+  QString error_;
 };
 
 // The last `lines` non-empty lines of a program's error output on one line, " / " apart.

@@ -1,6 +1,7 @@
 #include "converter/schedule.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace conv {
 namespace {
@@ -29,6 +30,17 @@ QString dailyLogFile(const QString& logDir, const QString& prefix, const QDate& 
   return logDir + u'/' + name;
 }
 
+QString dailyOutputName(int kind, int type, const QDate& runDay) {
+  const QString label = typeLabel(kind, type);
+  const qsizetype arrow = label.indexOf(QStringLiteral("-->"));
+  if (arrow < 0) return QString();
+  const QDate logDay = runDay.addDays(-1);
+  QString name = label.mid(arrow + 3).trimmed();
+  name.replace(QStringLiteral("yymmdd"), logDay.toString(QStringLiteral("yyMMdd")));
+  name.replace(QStringLiteral("mmddyy"), logDay.toString(QStringLiteral("MMddyy")));
+  return name;
+}
+
 DailySchedule::DailySchedule(const Clock& clock, ConvlogRunner& runner, QObject* parent)
     : QObject(parent), clock_(clock), runner_(runner) {
   timer_.setSingleShot(true);
@@ -40,6 +52,8 @@ void DailySchedule::start() {
   active_ = true;
   interval_ = 1000;
   armedAt_ = clock_.now();
+  lastTick_ = armedAt_;
+  catchUpDue_ = true;
   arm();
 }
 
@@ -60,6 +74,10 @@ void DailySchedule::tick() {
   // A check that comes while the day's conversion still runs finds nothing to do.
   if (running_) return;
   const QDateTime now = clock_.now();
+  // A check far later than its interval: the machine slept, or the clock was moved on.
+  if (lastTick_.isValid() && lastTick_.msecsTo(now) > interval_ + 120000) catchUpDue_ = true;
+  lastTick_ = now;
+  if (catchUpDue_ && !catchUp(now)) return;
   const QTime t = toSecond(now.time());
   const QDate today = now.date();
   const QTime runTime = toSecond(job_.runTime);
@@ -81,13 +99,50 @@ void DailySchedule::tick() {
   // A minute's pause, so that the same second cannot start a second run.
   interval_ = 60000;
   lastRun_ = today;
-  running_ = true;
-  const RunResult result =
-      runner_.run(job_.kind, job_.type, job_.outDir, dailyLogFile(job_.logDir, typePrefix(job_.kind, job_.type), today));
-  running_ = false;
+  const RunResult result = runFor(today);
   runDone_ = true;
   emit conversionDone(result);
   arm();
+}
+
+RunResult DailySchedule::runFor(const QDate& runDay) {
+  running_ = true;
+  const RunResult result = runner_.run(job_.kind, job_.type, job_.outDir,
+                                       dailyLogFile(job_.logDir, typePrefix(job_.kind, job_.type), runDay));
+  running_ = false;
+  return result;
+}
+
+QList<QDate> DailySchedule::missedRunDays(const QDateTime& now) const {
+  QList<QDate> days;
+  const QDate today = now.date();
+  const QString prefix = typePrefix(job_.kind, job_.type);
+  const QDir out(job_.outDir);
+  const QStringList made = out.exists() ? out.entryList(QDir::Files | QDir::Hidden) : QStringList();
+  for (int back = kCatchUpDays - 1; back >= 0; --back) {
+    const QDate day = today.addDays(-back);
+    if (lastRun_.isValid() && day <= lastRun_) continue;
+    if (day == today && toSecond(now.time()) <= toSecond(job_.runTime)) continue;
+    if (!QFileInfo::exists(dailyLogFile(job_.logDir, prefix, day))) continue;  // the server wrote none
+    const QString output = dailyOutputName(job_.kind, job_.type, day);
+    bool there = false;
+    // Converted names follow the letter case of the log's.
+    for (const QString& m : made) there = there || m.compare(output, Qt::CaseInsensitive) == 0;
+    if (!there) days << day;
+  }
+  return days;
+}
+
+bool DailySchedule::catchUp(const QDateTime& now) {
+  catchUpDue_ = false;
+  for (const QDate& day : missedRunDays(now)) {
+    const RunResult result = runFor(day);
+    lastRun_ = day;
+    if (day == now.date()) runDone_ = true;  // the next check shows tomorrow's date
+    emit conversionDone(result);
+    if (!active_) return false;  // stopped meanwhile (the window was opened, the program ends)
+  }
+  return true;
 }
 
 }  // namespace conv

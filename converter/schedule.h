@@ -2,7 +2,8 @@
 // The daily conversion: a check every second until the run time, the run of yesterday's
 // file, then a check a minute later that goes back to every second. A run that a missed
 // second or a suspended machine would have skipped is made at the first check after the
-// run time, once a day.
+// run time, once a day. At each start and on waking, the days of the last week whose
+// converted file is missing are converted first, oldest first.
 
 #include "converter/clock.h"
 #include "converter/convlog_runner.h"
@@ -19,6 +20,10 @@ QString nextRunDateText(const QDateTime& now, const QTime& runTime);
 // yesterday's daily log: `logDir` + "/" + prefix + yymmdd + ".log". A file whose name
 // differs only in letter case is taken when the exact name is not there.
 QString dailyLogFile(const QString& logDir, const QString& prefix, const QDate& today);
+
+// The name of the file that converting `runDay`'s daily log writes, as the type's label
+// names it: "INyymmdd.log --> INmmddyy.log.ncsa" gives INmmddyy.log.ncsa of the day before.
+QString dailyOutputName(int kind, int type, const QDate& runDay);
 
 // What the daily run converts.
 struct DailyJob {
@@ -37,14 +42,23 @@ class DailySchedule : public QObject {
   void setJob(const DailyJob& job) { job_ = job; }
   const DailyJob& job() const { return job_; }
 
-  // Starts checking every second; a program started after the run time waits for the
-  // next day. stop() halts the checks (the settings window is on screen).
+  // Starts checking every second; the first check converts the missed days of the last
+  // week (missedRunDays), today's among them once its run time has passed; otherwise a
+  // program started after the run time waits for the next day. stop() halts the checks
+  // (the settings window is on screen).
   void start();
   void stop();
   bool isActive() const { return active_; }
 
   // One check; the timer calls it, tests call it after moving their clock.
   void tick();
+
+  // The days of the last week whose run was missed (the machine off or asleep at the run
+  // time, the settings window open across it): later than the last run, their daily log
+  // there and its converted file not, oldest first. Today counts once its run time has
+  // passed.
+  QList<QDate> missedRunDays(const QDateTime& now) const;
+  static constexpr int kCatchUpDays = 7;
 
   int interval() const { return interval_; }
   bool runDone() const { return runDone_; }
@@ -58,6 +72,9 @@ class DailySchedule : public QObject {
 
  private:
   void arm();
+  // False when the schedule was stopped during a conversion.
+  bool catchUp(const QDateTime& now);
+  RunResult runFor(const QDate& runDay);
 
   const Clock& clock_;
   ConvlogRunner& runner_;
@@ -69,6 +86,8 @@ class DailySchedule : public QObject {
   int interval_ = 1000;
   QDateTime armedAt_;  // when the checks began
   QDate lastRun_;      // the day of the last run
+  QDateTime lastTick_;  // when the last check came: a long gap is a machine waking up
+  bool catchUpDue_ = false;
 };
 
 }  // namespace conv

@@ -32,12 +32,18 @@ double Verchk(const QString& exePath, int timeoutMs) {
     w->ended = true;
     w->loop.quit();
   };
+  auto stopper = std::make_shared<sys::ProcessStopper>();
+  watch.stopper = stopper;
   sys::processStarter().startWatched(exePath, {QStringLiteral("--version")}, std::move(watch));
   if (!w->ended) {
     QTimer::singleShot(timeoutMs, &w->loop, [w] { w->loop.quit(); });
     w->loop.exec();
   }
-  if (!w->ended) return 0;
+  if (!w->ended) {
+    // Given up on: the program is ended, not left behind to run on unwatched.
+    if (stopper->kill) stopper->kill();
+    return 0;
+  }
   const QString first = QString::fromLocal8Bit(w->out).section(u'\n', 0, 0);
   return leadingVersionNumber(first);
 }

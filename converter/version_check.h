@@ -11,7 +11,7 @@ double leadingVersionNumber(const QString& text);
 
 // Runs `exePath --version` (no shell) and reads the first line of what it prints. A
 // program that cannot be started, prints no version or does not answer within
-// `timeoutMs` gives 0.
+// `timeoutMs` gives 0, and is ended.
 double Verchk(const QString& exePath, int timeoutMs = 5000);
 
 // A number in its shortest decimal form: 5, 4.02.

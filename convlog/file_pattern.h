@@ -7,7 +7,8 @@
 
 namespace convlog {
 
-// Whether `name` matches `pattern` ("*" any run, "?" one character), ignoring case.
+// Whether `name` matches `pattern` ("*" any run, "?" one character; "*.*" every name,
+// with or without a dot), ignoring case.
 bool matchesPattern(const std::string& pattern, const std::string& name);
 
 // The files an argument names. A plain name is returned as it is, whether it exists or

@@ -5,9 +5,9 @@
 #include "convlog/options.h"
 #include "convlog/output_name.h"
 
-#include <QDateTime>
+#include "common/zone_text.h"
+
 #include <QFileInfo>
-#include <QTimeZone>
 
 #include <cstdio>
 #include <cstdlib>
@@ -84,14 +84,6 @@ Exit status: 0 all lines converted; 1 some lines left out or a file not converte
 )";
 }
 
-std::string machineZoneText() {
-  const int secs = QTimeZone::systemTimeZone().standardTimeOffset(QDateTime::currentDateTimeUtc());
-  const int mins = std::abs(secs) / 60;
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%c%02d%02d", secs < 0 ? '-' : '+', mins / 60, mins % 60);
-  return buf;
-}
-
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const Environment& env) {
   const Command cmd = parseCommandLine(args);
   switch (cmd.kind) {
@@ -118,7 +110,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (o.lookup)
     lookup = std::make_unique<NameLookup>(env.resolver ? env.resolver : std::make_shared<SystemResolver>(),
                                           std::size_t(o.cacheSize), env.threads, env.timeLimit);
-  FileConverter conv(o, lookup.get(), report, env.localZone.empty() ? machineZoneText() : env.localZone);
+  FileConverter conv(o, lookup.get(), report, env.localZone.empty() ? MachineZoneText().toStdString() : env.localZone);
 
   for (const std::string& arg : o.files) {
     std::string error;

@@ -26,7 +26,5 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
 std::string versionText();
 std::string helpText();
-// This machine's standard offset from UTC, daylight saving left out: "+0900".
-std::string machineZoneText();
 
 }  // namespace convlog

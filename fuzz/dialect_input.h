@@ -9,6 +9,7 @@
 #include "analyzer/browse/view_query.h"
 #include "analyzer/reports/tally_query.h"
 #include "platform/db/dialect.h"
+#include "platform/db/sqlite/translate.h"
 #include "platform/db/engine.h"
 
 #include <algorithm>

@@ -1,7 +1,8 @@
 #pragma once
-// The import's way through a log file: the file check (ChkLogFile), then every line read
-// (LineReader, gzip-compressed input inflated on the way), split by the reader of each
-// format the import knows and turned into the values of a row (bindRow).
+// The import's way through a log file, all from memory: the file check (ChkLogFile on a
+// device), then every line read (LineReader, gzip-compressed input inflated on the way),
+// split by the reader of each format the import knows and turned into the values of a
+// row (bindRow).
 //
 // Every value handed to the store must be valid UTF-8 for a column of WWW.
 
@@ -15,9 +16,6 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
@@ -45,12 +43,6 @@ class CheckingAppender : public db::RowAppender {
     FUZZ_CHECK(column >= 0 && column < store::ColumnCount);
   }
 };
-
-const QString& scratchFile() {
-  static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/fuzz_log_import-XXXXXX"));
-  static const QString path = dir.filePath(QStringLiteral("input.log"));
-  return path;
-}
 
 void readAll(const QByteArray& bytes, logformats::LogKind kind, const store::UrlFilter& filter, const QTimeZone& zone) {
   // One reader for every input: it keeps its block from file to file, as it does in
@@ -93,14 +85,13 @@ using namespace log_import_detail;
 inline int LogImportInput(const std::uint8_t* data, std::size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
 
-  // The file check reads a real file.
-  {
-    QFile f(scratchFile());
-    FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size());
-  }
+  // The file check reads the input from memory, as the import reads a device it is given:
+  // no file is written per input.
   logformats::LogKind kind = logformats::LogKind::Unknown;
   try {
-    const int check = ChkLogFile(scratchFile(), &kind);
+    auto device = std::make_unique<QBuffer>();
+    device->setData(bytes);
+    const int check = ChkLogFile(QStringLiteral("input.log"), std::move(device), &kind);
     FUZZ_CHECK(check <= 0 || kind != logformats::LogKind::Unknown);  // a taken file has a kind
   } catch (const LogFileError&) {
   }

@@ -91,7 +91,14 @@ qint64 GzipReadDevice::readData(char* data, qint64 maxSize) {
       inflateReset(&s.z);
       s.memberEnded = false;
     }
+    const uInt inBefore = s.z.avail_in, outBefore = s.z.avail_out;
     const int rc = inflate(&s.z, Z_NO_FLUSH);
+    if (inBefore > 0 && s.z.avail_in == inBefore && s.z.avail_out == outBefore) {
+      // A step that takes nothing and gives nothing would be repeated forever.
+      s.failed = true;
+      setErrorString(QStringLiteral("圧縮ﾌｧｲﾙを展開できません（展開が先へ進みません）"));
+      return produced() > 0 ? produced() : -1;
+    }
     if (rc == Z_STREAM_END) {
       s.memberEnded = true;
     } else if (rc != Z_OK && !(rc == Z_BUF_ERROR && s.z.avail_in == 0)) {

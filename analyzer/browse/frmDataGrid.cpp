@@ -19,6 +19,7 @@
 #include "common/show_msg.h"
 #include "common/text_utils.h"
 #include "platform/db/dialect.h"
+#include "platform/ui/qt_buttons.h"
 #include "platform/ui/qt_panel_strip.h"
 
 #include <QApplication>
@@ -44,12 +45,7 @@ namespace {
 const QString kColWidthSection = QStringLiteral("ColWidth");
 const QString kHistorySection = QStringLiteral("TargetURL0");
 
-QPushButton* button(const QString& text, const QString& tip, QWidget* parent) {
-  auto* b = new QPushButton(text, parent);
-  b->setToolTip(tip);
-  b->setAutoDefault(false);
-  return b;
-}
+using ui::button;
 
 }  // namespace
 

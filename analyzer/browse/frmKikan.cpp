@@ -32,10 +32,9 @@ frmKikan::frmKikan(const QDate& dataFirst, const QDate& dataLast, BrowseState& s
   auto* l2 = new QLabel(QStringLiteral("～"), this);
   Combo1[1] = new QComboBox(this);
 
-  static const char* names[] = {"全曜日", "日", "月", "火", "水", "木", "金", "土"};
   auto* days = new QHBoxLayout;
   for (int i = 0; i < 8; ++i) {
-    Check1[i] = new QCheckBox(QString::fromUtf8(names[i]), this);
+    Check1[i] = new QCheckBox(i == 0 ? QStringLiteral("全曜日") : WeekdayName(i), this);
     Check1[i]->setChecked(true);
     if (i > 0) Check1[i]->setEnabled(false);
     days->addWidget(Check1[i]);

@@ -6,11 +6,6 @@ namespace {
 const QString kProduct = QStringLiteral("Tavrin");
 }  // namespace
 
-QString WeekdayName(int weekday) {
-  static const char* names[] = {"日", "月", "火", "水", "木", "金", "土"};
-  return weekday >= 1 && weekday <= 7 ? QString::fromUtf8(names[weekday - 1]) : QString();
-}
-
 QString DayEntryText(const QDate& day) {
   // QDate counts Monday as 1 and Sunday as 7.
   return day.toString(QStringLiteral("yyyy/MM/dd")) + u'(' + WeekdayName(day.dayOfWeek() % 7 + 1) +

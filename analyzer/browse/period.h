@@ -3,13 +3,13 @@
 // caption that names it, and applying or resetting it.
 
 #include "analyzer/browse/browse_state.h"
+#include "common/weekdays.h"
 
 #include <QDate>
 #include <QString>
 #include <array>
 
 QString DayEntryText(const QDate& day);  // "2003/01/05(日)"
-QString WeekdayName(int weekday);        // 1 Sunday "日" .. 7 Saturday "土"
 QString PeriodConditionText(const QDate& start, const QDate& end,
                             const std::array<int, 8>& weekdayFlags);
 // "Tavrin:" for the whole period, else "Tavrin[...]:" with the days and weekdays.

@@ -9,11 +9,7 @@ namespace {
 template <class Read>
 auto withInterrupt(const QString& dbPath, sys::BackgroundTask::Stop& stop, Read&& read) {
   auto database = db::Database::open(dbPath, db::OpenMode::ReadOnlyShared);
-  stop.setInterrupt(database->interrupter());
-  struct Clear {
-    sys::BackgroundTask::Stop& stop;
-    ~Clear() { stop.setInterrupt({}); }
-  } clear{stop};
+  const sys::BackgroundTask::Stop::InterruptScope interruptible(stop, database->interrupter());
   return read(*database);
 }
 

@@ -56,7 +56,7 @@ int RunTallyCommand(const cli::Invocation& line, std::FILE* out, std::FILE* err)
     };
     if (weekdayHour) {
       WeekdayHourTally tally = CountWeekdayHour(*database, where);
-      if (average) AverageWeekdayHour(tally, allAddressSpan().daysWithData);
+      if (average) AverageWeekdayHour(tally, allAddressSpan());
       const QByteArray bytes = WeekdayHourCsvBytes(tally, true, csv.encoding == CsvEncoding::Cp932);
       if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), out) != std::size_t(bytes.size()) ||
           std::fflush(out) != 0) {

@@ -29,6 +29,10 @@ bool ResetEnvironment(SettingsStore& store) {
                              21);
   if (answer != ui::ButtonOk) return false;
   for (const QString& section : ResetSections()) store.deleteSection(section);
-  store.sync();
-  return true;
+  if (store.sync()) return true;
+  // Ending now would leave the old settings on disk for the next start.
+  ShowMsg(QStringLiteral("環境設定初期化"),
+          QStringLiteral("環境設定ﾌｧｲﾙを書き込めませんでした。設定は初期化されていません。\r\n") + store.filePath(),
+          30);
+  return false;
 }

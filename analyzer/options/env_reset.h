@@ -16,5 +16,6 @@ QString ResetSurvivorsText();
 
 // Asks "環境設定初期化"; on OK deletes the sections and writes the store out, and returns
 // true: the caller then ends the program at once, without its exit steps. Cancel changes
-// nothing and returns false.
+// nothing and returns false; so does a store that cannot be written, after saying so
+// (the program goes on rather than end as if the reset had happened).
 bool ResetEnvironment(SettingsStore& store);

@@ -230,6 +230,11 @@ CsvEnd CsvWriter::writeRows(Rows& rs, QList<int> columns, QIODevice& device, Csv
     error_ = QStringLiteral("見出しの数が列の数と合いません。");
     return CsvEnd::Failed;
   }
+  // Without the converter the bytes would be UTF-8 in a file taken for the code page.
+  if (options_.encoding == CsvEncoding::Cp932 && !cp932::available()) {
+    error_ = QStringLiteral("Shift_JIS(CP932)への変換ができません。システムに変換表(iconv の CP932)がありません。");
+    return CsvEnd::Failed;
+  }
 
   LineSink sink(device, options_.encoding);
   CsvEnd end = CsvEnd::Completed;

@@ -12,6 +12,7 @@ frmSyukeiC2::frmSyukeiC2(MainWindowHost& host, BrowseState& state, QWidget* pare
   cmbDate->addItems(TimeBucketNames());
   cmbDate->setCurrentIndex(InitialTimeBucket(state.viewSpan.calendarDays));
   panelLayout()->addWidget(cmbDate, 2, 5);
+  addBusyControl(cmbDate);
   connect(cmbDate, &QComboBox::activated, this, [this] { Jiko(); });
 }
 

@@ -7,18 +7,18 @@
 #include "analyzer/reports/bar_chart_gui.h"
 #include "analyzer/reports/tally_query.h"
 #include "analyzer/reports/tally_texts.h"
-#include "analyzer/reports/tally_steps.h"
+#include "analyzer/reports/tally_window.h"
 #include "analyzer/store/session.h"
 #include "analyzer/ui/busy_pointer.h"
-#include "analyzer/ui/disabled_while.h"
 #include "analyzer/ui/history_combo.h"
 #include "analyzer/ui/main_window_host.h"
 #include "analyzer/ui/twips.h"
 #include "common/settings_store.h"
 #include "common/show_msg.h"
+#include "common/weekdays.h"
+#include "platform/ui/qt_buttons.h"
 #include "platform/ui/qt_dialog_frame.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -27,7 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <optional>
+#include <QTimer>
 
 namespace {
 
@@ -39,7 +39,6 @@ constexpr int kWeekdayBox[4] = {216, 792, 6070, 1740};
 constexpr int kHourBox[4] = {216, 3204, 9444, 2208};
 
 BarChart::Layout weekdayLayout() {
-  static const char* const names[7] = {"日", "月", "火", "水", "木", "金", "土"};
   BarChart::Layout l;
   l.captionWidth = 828;
   l.ruleY = 180;
@@ -48,7 +47,7 @@ BarChart::Layout weekdayLayout() {
   l.base = kWeekdayBase;
   for (int j = 0; j < 7; ++j) {
     const QColor colour = j == 0 ? QColor(Qt::red) : j == 6 ? QColor(Qt::blue) : QColor(Qt::black);
-    l.bars.push_back({432 + 864 * j, colour, QString::fromUtf8(names[j]), colour});
+    l.bars.push_back({432 + 864 * j, colour, WeekdayName(j + 1), colour});
   }
   return l;
 }
@@ -67,12 +66,7 @@ BarChart::Layout hourLayout() {
   return l;
 }
 
-QPushButton* button(const QString& text, const QString& tip, QWidget* parent) {
-  auto* b = new QPushButton(text, parent);
-  b->setToolTip(tip);
-  b->setAutoDefault(false);
-  return b;
-}
+using ui::button;
 
 QLabel* valueLabel(QWidget* parent) {
   auto* l = new QLabel(parent);
@@ -85,6 +79,9 @@ QLabel* valueLabel(QWidget* parent) {
 frmSyukeiG::frmSyukeiG(MainWindowHost& host, BrowseState& state, QWidget* parent)
     : QDialog(parent, ui::fixedDialogFlags()), host_(host), state_(state) {
   setWindowTitle(QStringLiteral("曜日＆時間帯別ｱｸｾｽ集計表"));
+  // Nothing else of the program may act while the window is open: its runs read the
+  // shared view state.
+  setModal(true);
   QFont bold = font();
   bold.setBold(true);
 
@@ -158,6 +155,13 @@ frmSyukeiG::frmSyukeiG(MainWindowHost& host, BrowseState& state, QWidget* parent
   connect(cmdSh, &QPushButton::clicked, this, &frmSyukeiG::Jiko);
   connect(cmdPrn, &QPushButton::clicked, this, &frmSyukeiG::output);
   connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+  for (QWidget* w : std::initializer_list<QWidget*>{cmdSh, cmdPrn, cmbTarget0, cmbTarget1, Option1_0, Option1_1})
+    busy_.add(w);
+  counter_ = [](db::Database& db, const QString& where, sys::BackgroundTask::Stop& stop) {
+    // Closing the window interrupts the count.
+    const sys::BackgroundTask::Stop::InterruptScope interruptible(stop, db.interrupter());
+    return CountWeekdayHour(db, where);
+  };
   // Either mode only makes "再実行" the default; the charts change at the next run.
   for (QRadioButton* o : {Option1_0, Option1_1})
     connect(o, &QRadioButton::toggled, this, [this](bool on) {
@@ -166,6 +170,7 @@ frmSyukeiG::frmSyukeiG(MainWindowHost& host, BrowseState& state, QWidget* parent
 }
 
 frmSyukeiG::~frmSyukeiG() {
+  fetch_.stop();
   if (db_) db_->close();
 }
 
@@ -187,7 +192,7 @@ void frmSyukeiG::start() {
                    TallyViewName(state_.curViewKind, host_.session().prefs.specifiedAddress));
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
-  Jiko();
+  firstRunPending_ = true;
 }
 
 void frmSyukeiG::targetChosen(int index) {
@@ -207,22 +212,23 @@ void frmSyukeiG::clearTally() {
 }
 
 void frmSyukeiG::Jiko() {
+  if (fetch_.busy() || closed_) return;
+  firstRunPending_ = false;
   // A refused run leaves the figures of the last one on screen, and with them what "出力" writes.
   if (cmbTarget0->currentIndex() == TargetSpecified && cmbTarget1->currentText().trimmed().isEmpty()) {
     ShowMsg(QStringLiteral("実行ｴﾗｰ"), QStringLiteral("指定URLが未入力です。"), 10);
     if (shown_) cmbTarget1->setFocus();
     return;
   }
-  ui::BusyPointer busy;
   // From here the old figures no longer answer the choices; a run that fails shows none.
   clearTally();
-  QApplication::processEvents();
   const bool average = Option1_1->isChecked();
+  // The period is taken once, with the view: the figures tell of what was counted.
+  runSpan_ = state_.viewSpan;
 
   Session& session = host_.session();
-  TallySteps step(*this);
   QString where;
-  if (!step([&] {
+  if (!steps_([&] {
         const TargetUrlCondition target = BuildTargetUrlCondition(
             cmbTarget0->currentIndex(), cmbTarget1->currentText(), session.prefs.defaultDocs, session.prefs.homePageExts);
         if (target.historyEntry) cmbChk(*target.historyEntry);
@@ -231,29 +237,41 @@ void frmSyukeiG::Jiko() {
         where = TallyWhere(view, target.condition);
       }))
     return;
-  bool closedMeanwhile = false;
-  std::optional<WeekdayHourTally> counted;
-  if (!step([&] {
-        if (!db_) db_ = db::Database::open(session.curDbPath, db::OpenMode::ReadOnlyShared);
-        // The window answers while the rows are counted; closing it breaks the count off.
-        const ui::DisabledWhile running({cmdSh, cmdPrn, cmbTarget0, cmbTarget1, Option1_0, Option1_1});
-        if (!wait_.run([&](sys::BackgroundTask::Stop& stop) {
-              stop.setInterrupt(db_->interrupter());
-              counted = CountWeekdayHour(*db_, where);
-              stop.setInterrupt({});
-            })) {
-          closedMeanwhile = true;
-          return;
-        }
+  runCount(where, average);
+}
+
+void frmSyukeiG::runCount(const QString& where, bool average) {
+  bool opened = false;
+  if (!steps_([&] {
+        if (!db_) db_ = db::Database::open(host_.session().curDbPath, db::OpenMode::ReadOnlyShared);
+        opened = true;
       }))
     return;
-  // Closed meanwhile, or the count skipped after a failure: there are no figures to show.
-  if (closedMeanwhile || !counted) return;
+  if (!opened) return;  // passed over: there are no figures to show
+  // The window answers while the rows are counted.
+  busy_.set(true);
+  auto counted = std::make_shared<std::optional<WeekdayHourTally>>();
+  db::Database* db = db_.get();
+  fetch_.start([db, where, counted, count = counter_](sys::BackgroundTask::Stop& stop) { *counted = count(*db, where, stop); },
+               [this, where, average, counted](std::exception_ptr error) {
+                 countDone(where, average, error, std::move(*counted));
+               });
+}
+
+void frmSyukeiG::countDone(const QString& where, bool average, std::exception_ptr error,
+                           std::optional<WeekdayHourTally> counted) {
+  busy_.set(false);
+  if (error) {
+    // Passed over or given up: there are no figures to show.
+    if (steps_.failed(error) == TallySteps::After::Retry) runCount(where, average);
+    return;
+  }
+  if (!counted) return;
   tally_ = *counted;
   hasFigures_ = true;
   cmdPrn->setEnabled(true);
-  lbYobi->setText(WeekdayHourSummary(tally_, state_.viewSpan));
-  if (average) AverageWeekdayHour(tally_, state_.viewSpan.daysWithData);
+  lbYobi->setText(WeekdayHourSummary(tally_, runSpan_));
+  if (average) AverageWeekdayHour(tally_, runSpan_);
   showTally();
 }
 
@@ -314,22 +332,31 @@ void frmSyukeiG::cmbChk(const QString& entry) {
 void frmSyukeiG::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   shown_ = true;
+  // The first run starts from the shown window, so that "閉じる" can break it off.
+  if (firstRunPending_) QTimer::singleShot(0, this, [this] {
+      if (firstRunPending_) Jiko();
+    });
 }
 
 void frmSyukeiG::done(int result) {
-  wait_.stop();
+  fetch_.stop();
+  busy_.set(false);
+  firstRunPending_ = false;
   if (!closed_) {
     closed_ = true;
-    // Each step on its own: one that fails does not keep the other from being done.
-    try {
-      if (db_) db_->close();
-    } catch (...) {
+    // A close that fails is told, and the history is kept all the same.
+    QString dbError;
+    if (db_) {
+      try {
+        db_->close();
+      } catch (const db::DbError& e) {
+        dbError = DbErrorText(e.code(), e.text());
+      }
+      db_.reset();
     }
-    db_.reset();
-    try {
-      WriteUrlHistory(SettingsStore::analyzer(), kHistorySection, urlHistory());
-    } catch (...) {
-    }
+    SettingsStore& store = SettingsStore::analyzer();
+    WriteUrlHistory(store, kHistorySection, urlHistory());
+    ReportCloseFailures(windowTitle(), dbError, store.sync(), store.filePath());
   }
   QDialog::done(result);
 }

@@ -1,14 +1,19 @@
 #pragma once
 // The weekday and hour tally: two bar charts with their values, totals or averages per
-// day, for the view and target URL of the list window that opened it.
+// day, for the view and target URL of the list window that opened it. The count runs on
+// a worker while the window stays shown and modal; "閉じる" breaks it off.
 
 #include "analyzer/browse/browse_state.h"
+#include "analyzer/reports/tally_steps.h"
 #include "analyzer/reports/weekday_hour.h"
-#include "analyzer/ui/worker_wait.h"
+#include "analyzer/ui/busy_controls.h"
+#include "analyzer/ui/worker_fetch.h"
 
 #include <QDialog>
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class BarChart;
 class MainWindowHost;
@@ -23,10 +28,16 @@ class frmSyukeiG : public QDialog {
   frmSyukeiG(MainWindowHost& host, BrowseState& state, QWidget* parent = nullptr);
   ~frmSyukeiG() override;
 
-  // The opening steps, ending in the first run.
+  // What counts on the worker; tests put a slow one in its place.
+  using Counter = std::function<WeekdayHourTally(db::Database&, const QString& where, sys::BackgroundTask::Stop&)>;
+
+  // The opening steps; the first run starts once the window is shown.
   void start();
-  // "再実行": clears, counts and redraws.
+  // "再実行": clears and starts a count; the figures are drawn when it comes back.
   void Jiko();
+  // From start() until the first run, and while a count is on the worker.
+  bool busy() const { return firstRunPending_ || fetch_.busy(); }
+  void setCounter(Counter counter) { counter_ = std::move(counter); }
   // "出力": the output choice, then the hard copy or the window's own CSV file.
   void output();
   void cmbChk(const QString& entry);
@@ -56,6 +67,9 @@ class frmSyukeiG : public QDialog {
   void done(int result) override;
 
  private:
+  void runCount(const QString& where, bool average);
+  void countDone(const QString& where, bool average, std::exception_ptr error,
+                 std::optional<WeekdayHourTally> counted);
   void targetChosen(int index);
   void writeCsv(const QString& path, bool heading);
   void showTally();
@@ -66,8 +80,13 @@ class frmSyukeiG : public QDialog {
   BrowseState& state_;
   std::unique_ptr<db::Database> db_;
   WeekdayHourTally tally_;
+  ViewSpanInfo runSpan_;  // of the run under way or last shown
   bool hasFigures_ = false;
   bool shown_ = false;
   bool closed_ = false;
-  ui::WorkerWait wait_;  // the count while it runs
+  bool firstRunPending_ = false;
+  ui::BusyControls busy_;
+  Counter counter_;
+  TallySteps steps_{*this};
+  ui::WorkerFetch fetch_;  // the count while it runs
 };

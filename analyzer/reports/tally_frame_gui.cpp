@@ -8,17 +8,15 @@
 #include "analyzer/output/hard_copy.h"
 #include "analyzer/reports/tally_query.h"
 #include "analyzer/reports/tally_texts.h"
-#include "analyzer/reports/tally_steps.h"
 #include "analyzer/store/session.h"
 #include "analyzer/ui/busy_pointer.h"
-#include "analyzer/ui/disabled_while.h"
-#include "analyzer/ui/worker_wait.h"
 #include "analyzer/ui/grid_look.h"
 #include "analyzer/ui/history_combo.h"
 #include "analyzer/ui/main_window_host.h"
 #include "analyzer/ui/twips.h"
 #include "common/settings_store.h"
 #include "common/show_msg.h"
+#include "platform/ui/qt_buttons.h"
 #include "platform/ui/qt_frozen_columns.h"
 
 #include <QComboBox>
@@ -31,16 +29,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
-QPushButton* button(const QString& text, const QString& tip, QWidget* parent) {
-  auto* b = new QPushButton(text, parent);
-  b->setToolTip(tip);
-  b->setAutoDefault(false);
-  return b;
-}
+using ui::button;
 
 }  // namespace
 
@@ -52,6 +46,9 @@ TallyFrame::TallyFrame(TallyReport report, MainWindowHost& host, BrowseState& st
       host_(host),
       state_(state) {
   setWindowTitle(TallyWindowCaption(report));
+  // Nothing else of the program may act while the window is open: its runs read the
+  // shared view state.
+  setModal(true);
   setSizeGripEnabled(true);
 
   Picture1 = new QWidget(this);
@@ -112,9 +109,18 @@ TallyFrame::TallyFrame(TallyReport report, MainWindowHost& host, BrowseState& st
   connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionResized, this, &TallyFrame::columnResized);
   for (QWidget* w : std::initializer_list<QWidget*>{cmbTarget0, cmbTarget1, DBGrid1}) w->installEventFilter(this);
   if (cmbTarget1->lineEdit()) cmbTarget1->lineEdit()->installEventFilter(this);
+  for (QWidget* w : std::initializer_list<QWidget*>{cmdSh, cmdPrn, cmbTarget0, cmbTarget1, DBGrid1}) busy_.add(w);
+
+  opener_ = [](db::Database& db, const TallySpec& spec, sys::BackgroundTask::Stop& stop) {
+    // Closing the window interrupts the query.
+    const sys::BackgroundTask::Stop::InterruptScope interruptible(stop, db.interrupter());
+    return OpenTally(db, spec);
+  };
 }
 
 TallyFrame::~TallyFrame() {
+  fetch_.stop();
+  busy_.set(false);
   model_->clear();
   if (db_) db_->close();
 }
@@ -141,7 +147,7 @@ void TallyFrame::start() {
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
   if (store.number(QStringLiteral("Settings"), keys_.state) == 2) setWindowState(Qt::WindowMaximized);
-  Jiko();
+  firstRunPending_ = true;
 }
 
 void TallyFrame::targetChosen(int index) {
@@ -150,16 +156,16 @@ void TallyFrame::targetChosen(int index) {
 }
 
 void TallyFrame::Jiko() {
-  ui::BusyPointer busy;
-  TallySteps step(*this);
-
+  if (fetch_.busy() || closed_) return;
+  firstRunPending_ = false;
   Session& session = host_.session();
   TallySpec spec;
-  if (!step([&] {
+  // The view is taken once: the status label names the view that was counted.
+  const int kind = state_.curViewKind;
+  if (!steps_([&] {
         const TargetUrlCondition target = BuildTargetUrlCondition(
             cmbTarget0->currentIndex(), cmbTarget1->currentText(), session.prefs.defaultDocs, session.prefs.homePageExts);
         if (target.historyEntry) cmbChk(*target.historyEntry);
-        const int kind = state_.curViewKind;
         const QString view = kind >= ViewAll && kind <= ViewErrors ? state_.viewQuery[kind].condition : QString();
         spec = {report_, TallyWhere(view, target.condition), bucket()};
         query_ = TallyQueryText(spec);
@@ -167,35 +173,57 @@ void TallyFrame::Jiko() {
     return;
   widthsReady_ = false;
   rows_ = 0;
-  bool closedMeanwhile = false;
-  if (!step([&] {
-        if (!db_) db_ = db::Database::open(session.curDbPath, db::OpenMode::ReadOnlyShared);
+  runQuery(spec, kind);
+}
+
+void TallyFrame::runQuery(const TallySpec& spec, int viewKind) {
+  bool opened = false;
+  if (!steps_([&] {
         model_->clear();
-        std::unique_ptr<db::RecordSet> rs;
-        // Over a large table the tally takes a while: the window answers meanwhile, and
-        // closing it breaks the query off.
-        const ui::DisabledWhile running({cmdSh, cmdPrn, cmbTarget0, cmbTarget1, DBGrid1});
-        if (!wait_.run([&](sys::BackgroundTask::Stop& stop) {
-              stop.setInterrupt(db_->interrupter());
-              rs = OpenTally(*db_, spec);
-              stop.setInterrupt({});
-            })) {
-          closedMeanwhile = true;
-          return;
-        }
-        model_->setRecordSet(std::move(rs));
-        DBGrid1->horizontalHeader()->setSortIndicatorShown(false);
+        if (!db_) db_ = db::Database::open(host_.session().curDbPath, db::OpenMode::ReadOnlyShared);
+        opened = true;
       }))
     return;
-  if (closedMeanwhile) return;
-  if (!step([&] {
+  if (!opened) {  // passed over: the run goes on without a result, as after a failed query
+    showResult(viewKind);
+    return;
+  }
+  // Over a large table the tally takes a while: the window answers meanwhile.
+  busy_.set(true);
+  auto result = std::make_shared<std::unique_ptr<db::RecordSet>>();
+  db::Database* db = db_.get();
+  fetch_.start([db, spec, result, open = opener_](sys::BackgroundTask::Stop& stop) { *result = open(*db, spec, stop); },
+               [this, spec, viewKind, result](std::exception_ptr error) {
+                 queryDone(spec, viewKind, error, std::move(*result));
+               });
+}
+
+void TallyFrame::queryDone(const TallySpec& spec, int viewKind, std::exception_ptr error,
+                           std::unique_ptr<db::RecordSet> rs) {
+  busy_.set(false);
+  if (error) {
+    switch (steps_.failed(error)) {
+      case TallySteps::After::Retry: runQuery(spec, viewKind); return;
+      case TallySteps::After::End: return;
+      case TallySteps::After::Next: break;
+    }
+  } else {
+    model_->setRecordSet(std::move(rs));
+    DBGrid1->horizontalHeader()->setSortIndicatorShown(false);
+  }
+  showResult(viewKind);
+}
+
+void TallyFrame::showResult(int viewKind) {
+  if (!steps_([&] {
+        ui::BusyPointer busy;
         model_->completeNow();
         rows_ = model_->knownRows();
       }))
     return;
-  if (!step([&] { GridResize(); })) return;
-  step([&] { Label1_0->setText(TallyViewText(state_.curViewKind, session.prefs.specifiedAddress) +
-                               TallyCountText(report_, rows_)); });
+  if (!steps_([&] { GridResize(); })) return;
+  steps_([&] { Label1_0->setText(TallyViewText(viewKind, host_.session().prefs.specifiedAddress) +
+                                 TallyCountText(report_, rows_)); });
 }
 
 void TallyFrame::applyCaptions() {
@@ -248,7 +276,7 @@ void TallyFrame::sortByColumn(int column) {
     try {
       model_->setRecordSet(rs->resorted(clause));
     } catch (const db::DbError& e) {
-      ShowMsg(windowTitle(), QStringLiteral("ｴﾗｰ:") + QString::number(e.code()) + u' ' + e.text(), 0);
+      ShowMsg(windowTitle(), DbErrorText(e.code(), e.text()), 0);
       return;  // the previous order stays
     }
   }
@@ -286,6 +314,10 @@ void TallyFrame::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   GridResize();
   shown_ = true;
+  // The first run starts from the shown window, so that "閉じる" can break it off.
+  if (firstRunPending_) QTimer::singleShot(0, this, [this] {
+      if (firstRunPending_) Jiko();
+    });
 }
 
 bool TallyFrame::eventFilter(QObject* watched, QEvent* event) {
@@ -316,19 +348,18 @@ void TallyFrame::keyPressEvent(QKeyEvent* event) {
 
 void TallyFrame::saveOnClose() {
   SettingsStore& store = SettingsStore::analyzer();
-  // Each step on its own: one that fails does not keep the others from being kept.
-  try {
-    if (!keys_.columnWidths.isEmpty())
-      for (int i = 0; i < model_->columnCount(); ++i)
-        store.write(keys_.columnWidths, QStringLiteral("colw") + QString::number(i),
-                    qint64(pixelsToTwips(DBGrid1->columnWidth(i), dpi())));
-  } catch (...) {
-  }
+  if (!keys_.columnWidths.isEmpty())
+    for (int i = 0; i < model_->columnCount(); ++i)
+      store.write(keys_.columnWidths, QStringLiteral("colw") + QString::number(i),
+                  qint64(pixelsToTwips(DBGrid1->columnWidth(i), dpi())));
   model_->clear();
+  // A close that fails is told, and the settings are kept all the same.
+  QString dbError;
   if (db_) {
     try {
       db_->close();
-    } catch (...) {
+    } catch (const db::DbError& e) {
+      dbError = DbErrorText(e.code(), e.text());
     }
     db_.reset();
   }
@@ -339,10 +370,13 @@ void TallyFrame::saveOnClose() {
     store.write(QStringLiteral("Settings"), keys_.width, qint64(pixelsToTwips(width(), dpi())));
     store.write(QStringLiteral("Settings"), keys_.height, qint64(pixelsToTwips(height(), dpi())));
   }
+  ReportCloseFailures(windowTitle(), dbError, store.sync(), store.filePath());
 }
 
 void TallyFrame::done(int result) {
-  wait_.stop();
+  fetch_.stop();
+  busy_.set(false);
+  firstRunPending_ = false;
   if (!closed_) {
     closed_ = true;
     saveOnClose();

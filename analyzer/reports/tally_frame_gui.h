@@ -2,13 +2,19 @@
 // The frame the tally grid windows share: the period and status labels, the target URL
 // selector with its own history, "再実行", "出力", "閉じる", the grid, the run cycle, the
 // descending-first header sort, and the size kept in the settings.
+//
+// A run's query goes to a worker; the window stays shown and modal meanwhile, with what
+// must not run turned off, and takes the result in a slot. "閉じる" breaks a run off.
 
 #include "analyzer/browse/browse_state.h"
 #include "analyzer/reports/tally_run.h"
+#include "analyzer/reports/tally_steps.h"
 #include "analyzer/reports/tally_window.h"
-#include "analyzer/ui/worker_wait.h"
+#include "analyzer/ui/busy_controls.h"
+#include "analyzer/ui/worker_fetch.h"
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,10 +34,18 @@ class TallyFrame : public QDialog {
   TallyFrame(TallyReport report, MainWindowHost& host, BrowseState& state, QWidget* parent = nullptr);
   ~TallyFrame() override;
 
-  // The opening steps: history, requested target, period label, size, then the first run.
+  // What runs the query on the worker; tests put a slow one in its place.
+  using Opener = std::function<std::unique_ptr<db::RecordSet>(db::Database&, const TallySpec&,
+                                                              sys::BackgroundTask::Stop&)>;
+
+  // The opening steps: history, requested target, period label, size. The first run
+  // starts once the window is shown.
   void start();
-  // "再実行": runs the tally with the current selections.
+  // "再実行": starts a run with the current selections; the result comes back to the window.
   void Jiko();
+  // From start() until the first run, and while a run's query is on the worker.
+  bool busy() const { return firstRunPending_ || fetch_.busy(); }
+  void setOpener(Opener opener) { opener_ = std::move(opener); }
   void GridResize();
   void cmbChk(const QString& entry);
   void sortByColumn(int column);
@@ -61,12 +75,18 @@ class TallyFrame : public QDialog {
   virtual int bucket() const { return 0; }
   // Where a window puts a control of its own in the top panel.
   QGridLayout* panelLayout() const { return panel_; }
+  // A control of a window's own that must be off while a run is busy.
+  void addBusyControl(QWidget* w) { busy_.add(w); }
   void showEvent(QShowEvent* event) override;
   void done(int result) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void runQuery(const TallySpec& spec, int viewKind);
+  void queryDone(const TallySpec& spec, int viewKind, std::exception_ptr error,
+                 std::unique_ptr<db::RecordSet> rs);
+  void showResult(int viewKind);
   void targetChosen(int index);
   void columnResized(int column, int oldSize, int newSize);
   void applyCaptions();
@@ -91,5 +111,9 @@ class TallyFrame : public QDialog {
   bool shown_ = false;
   bool defaultArmed_ = false;
   bool closed_ = false;
-  ui::WorkerWait wait_;  // the tally query while it runs
+  bool firstRunPending_ = false;
+  ui::BusyControls busy_;
+  Opener opener_;
+  TallySteps steps_{*this};
+  ui::WorkerFetch fetch_;  // the tally query while it runs
 };

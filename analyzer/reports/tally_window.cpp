@@ -1,6 +1,7 @@
 #include "analyzer/reports/tally_window.h"
 
 #include "analyzer/reports/tally_texts.h"
+#include "common/show_msg.h"
 
 TallyWindowKeys TallyKeys(TallyReport report) {
   switch (report) {
@@ -28,4 +29,18 @@ QString TallyWindowCaption(TallyReport report) {
 
 QString TallyCountText(TallyReport report, qint64 rows) {
   return report == TallyReport::Url ? UrlTallyCountText(rows) : CrossTallyCountText(rows);
+}
+
+QString DbErrorText(int code, const QString& text) {
+  return QStringLiteral("ｴﾗｰ:") + QString::number(code) + u' ' + text;
+}
+
+void ReportCloseFailures(const QString& title, const QString& dbError, bool settingsWritten,
+                         const QString& settingsPath) {
+  if (!dbError.isEmpty()) ShowMsg(title, dbError, 0);
+  if (!settingsWritten)
+    ShowMsg(QStringLiteral("保存ｴﾗｰ"),
+            QStringLiteral("設定ﾌｧｲﾙに書き込めませんでした。\r\n") + settingsPath +
+                QStringLiteral("\r\n") + title + QStringLiteral(" の設定は保存されていません。"),
+            30);
 }

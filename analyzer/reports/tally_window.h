@@ -16,3 +16,10 @@ TallyWindowKeys TallyKeys(TallyReport report);
 QString TallyWindowCaption(TallyReport report);
 // The count part of the status label: URLs of the URL tally, rows of a cross tally.
 QString TallyCountText(TallyReport report, qint64 rows);
+
+// "ｴﾗｰ:<code> <text>", how the tally windows name a database error.
+QString DbErrorText(int code, const QString& text);
+// Tells what closing a tally window could not do: close its database cleanly (`dbError`
+// not empty) or write the settings file. Silent when both went well.
+void ReportCloseFailures(const QString& title, const QString& dbError, bool settingsWritten,
+                         const QString& settingsPath);

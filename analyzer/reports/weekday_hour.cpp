@@ -3,6 +3,7 @@
 #include "analyzer/reports/tally_texts.h"
 #include "common/cp932.h"
 #include "common/text_utils.h"
+#include "common/weekdays.h"
 
 #include <QDate>
 #include <QFile>
@@ -12,8 +13,6 @@
 #include <set>
 
 namespace {
-
-const char* const kWeekdayNames[7] = {"日", "月", "火", "水", "木", "金", "土"};
 
 double barTop(double value, double largest, int base) {
   if (largest <= 0) return base;
@@ -60,6 +59,10 @@ void AverageWeekdayHour(WeekdayHourTally& t, int spanDays) {
   }
 }
 
+void AverageWeekdayHour(WeekdayHourTally& t, const ViewSpanInfo& allAddressSpan) {
+  AverageWeekdayHour(t, allAddressSpan.daysWithData);
+}
+
 QString ChartValueText(double value) {
   if (std::abs(value) < 9.0e15 && value == std::floor(value)) return QString::number(qint64(value));
   // An average: the single-precision value it was rounded to, in its shortest form.
@@ -87,7 +90,7 @@ QStringList WeekdayHourCsvLines(const WeekdayHourTally& t, bool heading) {
   QStringList lines;
   if (heading) lines << QStringLiteral("曜日,ｱｸｾｽ数");
   for (std::size_t j = 0; j < 7; ++j)
-    lines << QString::fromUtf8(kWeekdayNames[j]) + u',' + ChartValueText(t.weekday[j]);
+    lines << WeekdayName(j + 1) + u',' + ChartValueText(t.weekday[j]);
   lines << QStringLiteral(",");
   if (heading) lines << QStringLiteral("時間帯,ｱｸｾｽ数");
   for (int h = 0; h < 24; ++h)
@@ -104,6 +107,8 @@ QByteArray WeekdayHourCsvBytes(const WeekdayHourTally& t, bool heading, bool cod
 }
 
 QString WriteWeekdayHourCsv(const QString& path, const WeekdayHourTally& t, bool heading) {
+  if (!cp932::available())
+    return path + QStringLiteral(" を作成できません。(Shift_JIS(CP932)への変換表がありません)");
   const QByteArray bytes = WeekdayHourCsvBytes(t, heading, true);
   // Moved into place only when complete: a failed write keeps an older file as it was.
   QSaveFile file(path);

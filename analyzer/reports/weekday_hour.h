@@ -30,6 +30,9 @@ WeekdayHourTally CountWeekdayHour(db::Database& database, const QString& where);
 // `spanDays`, the days with data of the all-address view (0 when there are none),
 // rounded half up to one decimal.
 void AverageWeekdayHour(WeekdayHourTally& tally, int spanDays);
+// The same with the all-address view's span: its days with data, never its calendar days,
+// so a log with days missing is not averaged down by the empty ones.
+void AverageWeekdayHour(WeekdayHourTally& tally, const ViewSpanInfo& allAddressSpan);
 
 // A value as the labels show it: the shortest decimal text, no thousands separators.
 QString ChartValueText(double value);

@@ -1,22 +1,10 @@
 #pragma once
-// The version window.
+// The analyzer's version window: the shared one with the analyzer's texts.
 
-#include <QDialog>
+#include "platform/ui/frmAbout.h"
 
-class QLabel;
-
-class frmAbout : public QDialog {
+class frmAbout : public ui::frmAbout {
   Q_OBJECT
  public:
   explicit frmAbout(QWidget* owner);
-
-  QLabel* versionLabel() const { return lblVersion; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  QLabel* lblVersion;
-  QLabel* lblDescription;
-  QLabel* lbURL;
 };

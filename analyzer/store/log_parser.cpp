@@ -56,11 +56,30 @@ bool GetWebItem(std::string_view line, const UrlFilter& filter, LogItem& item) {
 
 }  // namespace store
 
+namespace {
+
+int checkLines(logformats::LineReader& reader, const QString& path, logformats::LogKind* kind);
+
+}  // namespace
+
 int ChkLogFile(const QString& path, logformats::LogKind* kind) {
-  using logformats::LogKind;
   logformats::LineReader reader;
   if (!reader.open(path))
     throw LogFileError{path + QStringLiteral(": ") + reader.errorText(), run_error::FileNotFound};
+  return checkLines(reader, path, kind);
+}
+
+int ChkLogFile(const QString& path, std::unique_ptr<QIODevice> device, logformats::LogKind* kind) {
+  logformats::LineReader reader;
+  if (!reader.open(std::move(device)))
+    throw LogFileError{path + QStringLiteral(": ") + reader.errorText(), run_error::FileNotFound};
+  return checkLines(reader, path, kind);
+}
+
+namespace {
+
+int checkLines(logformats::LineReader& reader, const QString& path, logformats::LogKind* kind) {
+  using logformats::LogKind;
   std::string_view line;
   std::string first, test;
   LogKind found = LogKind::Unknown;
@@ -107,6 +126,8 @@ int ChkLogFile(const QString& path, logformats::LogKind* kind) {
            : ShowMsg(QStringLiteral("読込ｴﾗｰ"), path + QStringLiteral("\r\n上記ﾌｧｲﾙはIISのﾛｸﾞﾌｧｲﾙではありません。") + tail, 24);
   return answer == ui::ButtonYes ? -1 : 0;
 }
+
+}  // namespace
 
 QStringList NotExtList(int mode, const QString& typ, const QString& hpc, const QStringList& current) {
   switch (mode) {

@@ -10,9 +10,11 @@
 #include "logformats/log_kind.h"
 #include "platform/ui/run_failure.h"
 
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,6 +28,9 @@ class SettingsStore;
 // run (answered Yes). A file without a test line (empty, or a single line that is no
 // NCSA request) or one that cannot be read throws LogFileError.
 int ChkLogFile(const QString& path, logformats::LogKind* kind = nullptr);
+// The same check of a file already open as `device` (read from where it stands);
+// `path` only names it in messages.
+int ChkLogFile(const QString& path, std::unique_ptr<QIODevice> device, logformats::LogKind* kind = nullptr);
 
 struct LogFileError {
   QString description;

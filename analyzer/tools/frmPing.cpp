@@ -50,6 +50,7 @@ frmPing::frmPing(QString tempDir, QString osFamily, std::function<bool(const QUr
 }
 
 void frmPing::prepare(PingMode m, const QString& address) {
+  mode_ = m;
   setWindowTitle(PingCaption(m));
   Label1->setText(PingPrompt());
   txtIP->setText(address);

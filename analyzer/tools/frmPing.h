@@ -22,10 +22,9 @@ class frmPing : public QDialog {
   frmPing(QString tempDir, QString osFamily, std::function<bool(const QUrl&)> openFile,
           QWidget* parent = nullptr);
 
-  // What the menu command sets: the caption (which picks the mode), the prompt and the
-  // address.
+  // What the menu command sets: the mode with its caption, the prompt and the address.
   void prepare(PingMode mode, const QString& address);
-  PingMode mode() const { return PingModeOf(windowTitle()); }
+  PingMode mode() const { return mode_; }
   QString address() const;
 
   QLabel* Label1 = nullptr;
@@ -44,6 +43,7 @@ class frmPing : public QDialog {
  private:
   void updateTip();
 
+  PingMode mode_ = PingMode::Trace;
   QString tempDir_;
   QString osFamily_;
   std::function<bool(const QUrl&)> openFile_;

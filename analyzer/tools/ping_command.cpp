@@ -12,10 +12,6 @@ QString PingCaption(PingMode mode) {
   return mode == PingMode::Ping ? QStringLiteral("Ping指定ｱﾄﾞﾚｽ") : QStringLiteral("Tracert指定ｱﾄﾞﾚｽ");
 }
 
-PingMode PingModeOf(const QString& caption) {
-  return caption.contains(QLatin1String("Ping"), Qt::CaseSensitive) ? PingMode::Ping : PingMode::Trace;
-}
-
 QString PingPrompt() {
   return QStringLiteral("調査するIPｱﾄﾞﾚｽまたはﾄﾞﾒｲﾝ名を指定してください。\n空白はｷｬﾝｾﾙとなります。");
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The rules of the ping and route-trace window: the mode its caption selects, which
+// The rules of the ping and route-trace window: the caption of each mode, which
 // addresses may run, the proposed output file, the command line as the user knows it
 // and the program calls that really run.
 
@@ -10,8 +10,6 @@ enum class PingMode { Ping, Trace };
 
 // "Ping指定ｱﾄﾞﾚｽ" or "Tracert指定ｱﾄﾞﾚｽ".
 QString PingCaption(PingMode mode);
-// Ping when the caption holds "Ping" (letter case counts), route trace otherwise.
-PingMode PingModeOf(const QString& caption);
 // The window's prompt, two lines.
 QString PingPrompt();
 

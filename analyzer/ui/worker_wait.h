@@ -3,6 +3,10 @@
 // keeps serving its events: it repaints, scrolls and can be closed. Closing (stop())
 // breaks the work off and waits for the worker, so the window may then close what the
 // work was using.
+//
+// Only the CSV writer's final commit still waits this way: the writing loop around it is
+// a single call that needs the commit done when it goes on. Windows that fetch results use
+// WorkerFetch (worker_fetch.h) and take them in a slot.
 
 #include "platform/system/background_task.h"
 

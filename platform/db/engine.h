@@ -1,8 +1,10 @@
 #pragma once
-// The database engine: database files, tables, indexes, statements and result sets.
-// Queries arrive in the analyzer's query dialect (Like with * and ?, #date# literals,
-// DateValue, Weekday, DatePart, Format, [names], TRANSFORM ... PIVOT, ... IN 'file')
-// and are translated before they run (dialect.h). Files are SQLite 3 databases.
+// The database engine's interface: databases, tables, indexes, statements and result
+// sets. Queries arrive in the analyzer's query dialect (Like with * and ?, #date#
+// literals, DateValue, Weekday, DatePart, Format, [names], TRANSFORM ... PIVOT, ... IN
+// 'file') and each engine translates them before they run (dialect.h). The one engine is
+// SQLite over database files (platform/db/sqlite/); Database::create and Database::open
+// are where a caller picks it.
 //
 // Every failure throws DbError with a text meant for the user.
 
@@ -152,44 +154,44 @@ class Database {
   // unreadable or not a database.
   static std::unique_ptr<Database> open(const QString& path, OpenMode mode = OpenMode::ReadWrite);
 
-  ~Database();
+  virtual ~Database() = default;
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
-  QString path() const;
-  void close();
+  virtual QString path() const = 0;
+  virtual void close() = 0;
 
-  QStringList tableNames() const;  // in stored order, names as written
+  virtual QStringList tableNames() const = 0;  // in stored order, names as written
   int fieldCount(const QString& table) const;
-  QVector<FieldDef> fields(const QString& table) const;
+  virtual QVector<FieldDef> fields(const QString& table) const = 0;
 
-  void createTable(const QString& name, const QVector<FieldDef>& fields);
+  virtual void createTable(const QString& name, const QVector<FieldDef>& fields) = 0;
   // Non-unique, non-primary index on one column, named like the column.
-  void createIndex(const QString& table, const QString& column);
+  virtual void createIndex(const QString& table, const QString& column) = 0;
 
   // Runs a dialect statement that returns no rows; returns the rows it changed.
-  std::int64_t execute(const QString& statement);
+  virtual std::int64_t execute(const QString& statement) = 0;
 
   // `source` is a table name (Table kind, or any kind) or a dialect query.
-  std::unique_ptr<RecordSet> openRecordSet(const QString& source,
-                                           RecordSetKind kind = RecordSetKind::Snapshot);
+  virtual std::unique_ptr<RecordSet> openRecordSet(const QString& source,
+                                                   RecordSetKind kind = RecordSetKind::Snapshot) = 0;
 
-  std::unique_ptr<RowAppender> appender(const QString& table);
+  virtual std::unique_ptr<RowAppender> appender(const QString& table) = 0;
 
-  void beginTransaction();
-  void commit();
-  void rollback();
+  virtual void beginTransaction() = 0;
+  virtual void commit() = 0;
+  virtual void rollback() = 0;
   // True while a transaction begun here (or left open by a failed statement) is open.
-  bool inTransaction() const;
+  virtual bool inTransaction() const = 0;
 
   // Sets one engine setting, "page_size=16384" or "journal_mode=OFF".
-  void setPragma(const QString& assignment);
+  virtual void setPragma(const QString& assignment) = 0;
   // Rebuilds the file; needed after changing page_size.
-  void vacuum();
+  virtual void vacuum() = 0;
   // The first column of the first row of a dialect query; null when there is no row.
-  QVariant singleValue(const QString& query);
+  virtual QVariant singleValue(const QString& query) = 0;
   // The number of rows a dialect query gives, counted by the engine without reading them.
-  std::int64_t rowCount(const QString& query);
+  virtual std::int64_t rowCount(const QString& query) = 0;
   // The days with rows of a date-time column, found by walking the column's index one
   // day at a time (one seek per day, so the work grows with the days, not the rows):
   // days from `from` to `to` that have a row matching the dialect `condition` ("" for
@@ -199,19 +201,17 @@ class Database {
     int days = 0;
     QDateTime first, last;
   };
-  DayWalk walkDays(const QString& table, const QString& column, const QDate& from, const QDate& to,
-                   const QString& condition, const std::array<bool, 7>& weekdays);
+  virtual DayWalk walkDays(const QString& table, const QString& column, const QDate& from, const QDate& to,
+                           const QString& condition, const std::array<bool, 7>& weekdays) = 0;
   // A call that breaks off whatever statement runs on this database, from any thread: the
   // statement fails with engine_code::Interrupted. Harmless once the database is closed.
-  std::function<void()> interrupter() const;
+  virtual std::function<void()> interrupter() const = 0;
   // Names of the indexes made on `table` (not those the engine keeps for itself).
-  QStringList indexNames(const QString& table) const;
-  void dropIndex(const QString& name);
+  virtual QStringList indexNames(const QString& table) const = 0;
+  virtual void dropIndex(const QString& name) = 0;
 
- private:
-  Database();
-  struct Impl;
-  std::unique_ptr<Impl> d;
+ protected:
+  Database() = default;
 };
 
 }  // namespace db

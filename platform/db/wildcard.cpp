@@ -6,16 +6,21 @@ namespace {
 QChar fold(QChar c) { return c.toCaseFolded(); }
 }  // namespace
 
-WildcardPattern::WildcardPattern(const QString& p) {
+WildcardPattern::WildcardPattern(const QString& p, Syntax syntax) {
+  const bool like = syntax == Syntax::Like;
+  if (p == QStringLiteral("*.*")) {
+    elems_.push_back({Kind::Any, {}, false, {}});
+    return;
+  }
   for (int i = 0; i < p.size(); ++i) {
     const QChar c = p[i];
     if (c == u'*') {
       if (elems_.isEmpty() || elems_.last().kind != Kind::Any) elems_.push_back({Kind::Any, {}, false, {}});
     } else if (c == u'?') {
       elems_.push_back({Kind::One, {}, false, {}});
-    } else if (c == u'#') {
+    } else if (like && c == u'#') {
       elems_.push_back({Kind::Digit, {}, false, {}});
-    } else if (c == u'[' && p.indexOf(u']', i + 1) > i) {
+    } else if (like && c == u'[' && p.indexOf(u']', i + 1) > i) {
       const int close = p.indexOf(u']', i + 1);
       Elem e{Kind::Set, {}, false, {}};
       int j = i + 1;

@@ -22,6 +22,20 @@ class BackgroundTask {
     // reaches goes away.
     void setInterrupt(std::function<void()> interrupt);
 
+    // Sets the interrupt for as long as it lives.
+    class InterruptScope {
+     public:
+      InterruptScope(Stop& stop, std::function<void()> interrupt) : stop_(stop) {
+        stop_.setInterrupt(std::move(interrupt));
+      }
+      ~InterruptScope() { stop_.setInterrupt({}); }
+      InterruptScope(const InterruptScope&) = delete;
+      InterruptScope& operator=(const InterruptScope&) = delete;
+
+     private:
+      Stop& stop_;
+    };
+
    private:
     friend class BackgroundTask;
     void request();

@@ -1,6 +1,7 @@
 #include "platform/system/process_start.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -109,6 +110,12 @@ void QtProcessStarter::startWatched(const QString& program, const QStringList& a
     else
       finish({ProcessOutcome::Exited, code, {}, {}});
   });
+  if (w->stopper) {
+    QPointer<QProcess> guard(p);
+    w->stopper->kill = [guard] {
+      if (guard && guard->state() != QProcess::NotRunning) guard->kill();
+    };
+  }
   if (app) {
     QObject::connect(app, &QCoreApplication::aboutToQuit, p, [p] {
       p->kill();

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace sys {
 
@@ -24,12 +25,20 @@ struct ProcessOutcome {
   QByteArray errorOutput;  // the end of its error output (at most a few KiB)
 };
 
+// Lets the caller of a watched start end the program early (a probe that gave up on it).
+// The starter fills `kill` in; it does nothing once the program has ended.
+struct ProcessStopper {
+  std::function<void()> kill;
+};
+
 // What the caller of a watched start hears about, always in the event loop.
 struct ProcessWatch {
   std::function<void()> started;
   std::function<void(const QByteArray&)> output;  // its standard output, as it comes
   // Called exactly once: after the program ended, or when it could not be started.
   std::function<void(const ProcessOutcome&)> done;
+  // Optional: filled in with a way to end the program.
+  std::shared_ptr<ProcessStopper> stopper;
 };
 
 class ProcessStarter {

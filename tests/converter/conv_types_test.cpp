@@ -1,6 +1,7 @@
 #include "converter/conv_types.h"
 
-#include <QRegularExpression>
+#include "common/zone_text.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,14 +79,11 @@ TEST(ConvTypes, ArgumentSplit) {
   for (const auto& c : cases) EXPECT_EQ(conv::splitArguments(QString::fromUtf8(c.text)), c.args) << c.text;
 }
 
-TEST(ConvTypes, ZoneText) {
-  EXPECT_EQ(conv::MakeZoneText(-540), "+0900");  // nine hours east
-  EXPECT_EQ(conv::MakeZoneText(-330), "+0530");
-  EXPECT_EQ(conv::MakeZoneText(300), "-0500");  // five hours west
-  EXPECT_EQ(conv::MakeZoneText(0), "-0000");
-  EXPECT_EQ(conv::MakeZoneText(-765), "+1245");
-  // The machine's own zone gives the same form.
-  EXPECT_TRUE(QRegularExpression("^[+-][01]\\d[0-5]\\d$").match(conv::MakeZoneText(conv::systemZoneBias())).hasMatch());
+TEST(ConvTypes, ZoneTextIsTheMachinesUnlessSet) {
+  conv::setZoneText(QString());
+  EXPECT_EQ(conv::ZoneText(), MachineZoneText());
+  conv::setZoneText("+0900");
+  EXPECT_EQ(conv::ZoneText(), "+0900");
 }
 
 TEST(ConvTypes, TablesForTheWindows) {

@@ -19,15 +19,14 @@ TEST(FileKinds, PatternsOfTheKindTexts) {
   const QStringList texts = conv::fileKindTexts();
   ASSERT_EQ(texts.size(), conv::kFileKindCount);
   const QStringList patterns{"in*.log", "nc*.log", "ex*.log", "*.log", "*.*"};
+  // Each list text shows its pattern in brackets at its end.
   for (int i = 0; i < texts.size(); ++i) {
-    EXPECT_EQ(conv::kindPattern(texts[i]), patterns[i]) << i;
     EXPECT_EQ(conv::kindPattern(i), patterns[i]) << i;
+    EXPECT_TRUE(texts[i].endsWith(u'(' + patterns[i] + u')')) << i;
   }
   EXPECT_EQ(texts[1], "NASC形式 (nc*.log)");
-  // The last "(" counts, and only the final character is dropped.
-  EXPECT_EQ(conv::kindPattern(QStringLiteral("a (b) (c*.txt)")), "c*.txt");
-  EXPECT_EQ(conv::kindPattern(QStringLiteral("no pattern")), "");
   EXPECT_EQ(conv::kindPattern(5), "");
+  EXPECT_EQ(conv::kindPattern(-1), "");
 }
 
 TEST(FileKinds, TypesPreselectTheirFiles) {

@@ -1,5 +1,6 @@
 #include "converter/conv_settings.h"
 #include "converter/convlog_runner.h"
+#include "converter/manual_work.h"
 
 #include "common/settings_store.h"
 #include "tests/support/recording_starter.h"
@@ -132,3 +133,36 @@ TEST(Runner, EndToEndWithConvlog) {
 }
 
 }  // namespace
+
+// start() returns before convlog ends; the result comes from the event loop, in the run log
+// by then. A work list runs its paths one after another and says when the last has ended.
+TEST(Runner, StartHandsTheResultBackWithoutWaiting) {
+  TestEnv env;
+  RecordingStarter starter;
+  conv::setZoneText("+0900");
+  conv::ConvlogRunner runner("/opt/tavrin", conv::RunLog(env.path("state/runs.log")));
+  QList<conv::RunResult> results;
+  bool finished = false;
+  conv::runWorkList(runner, conv::KindIis4, 4, "/logs/out", {"/logs/a.log", "/logs/b.log"},
+                    [&](const conv::RunResult& r) { results << r; }, [&] { finished = true; });
+  ASSERT_EQ(starter.started().size(), 1);  // the second waits for the first
+  EXPECT_TRUE(results.isEmpty());
+  starter.started()[0].watch.done({sys::ProcessOutcome::Exited, 0, {}, {}});
+  ASSERT_EQ(results.size(), 1);
+  EXPECT_TRUE(results[0].ok());
+  EXPECT_EQ(logLines(env.path("state/runs.log")).size(), 1);
+  ASSERT_EQ(starter.started().size(), 2);
+  EXPECT_EQ(starter.started()[1].arguments.last(), "/logs/b.log");
+  EXPECT_FALSE(finished);
+  starter.started()[1].watch.done({sys::ProcessOutcome::Exited, 2, {}, {}});
+  ASSERT_EQ(results.size(), 2);
+  EXPECT_FALSE(results[1].ok());
+  EXPECT_TRUE(finished);
+
+  // A convlog that cannot start ends its run at once.
+  starter.failNext("No such file or directory");
+  finished = false;
+  conv::runWorkList(runner, conv::KindIis3, 3, "/logs/out", {"/logs/c.log"}, {}, [&] { finished = true; });
+  EXPECT_TRUE(finished);
+  EXPECT_TRUE(logLines(env.path("state/runs.log")).last().contains("not started: No such file or directory"));
+}

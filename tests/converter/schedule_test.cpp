@@ -172,3 +172,89 @@ TEST(RunTimeRules, TheBoxHoldsOnlyATime) {
 }
 
 }  // namespace
+
+namespace {
+
+// Missed days: the daily logs of a week and more, of which one was converted already.
+class CatchUp : public Schedule {
+ protected:
+  CatchUp() {
+    QDir().mkpath(env.path("logs/convlog"));
+    for (int d = 0; d < 8; ++d)  // 05/12/31 to 06/01/07
+      env.writeFile("logs/IN" + QDate(2005, 12, 31).addDays(d).toString("yyMMdd") + ".log", "x");
+    env.writeFile("logs/convlog/in060103.log.dns", "done");  // letter case as the log's
+  }
+  QStringList logged() const {
+    QFile f(env.path("runs.log"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+  }
+};
+
+TEST_F(CatchUp, AtStartTheMissingDaysOfTheWeekAreConvertedOldestFirst) {
+  clock.set(kNewYear.addDays(7), QTime(10, 0, 0));  // 06/01/08, past the run time
+  schedule.start();
+  at(kNewYear.addDays(7), QTime(10, 0, 1));
+  const QStringList week = {"IN060101.log", "IN060102.log", "IN060104.log",
+                            "IN060105.log", "IN060106.log", "IN060107.log"};
+  EXPECT_EQ(converted(), week);  // 05/12/31 is more than a week back; 06/01/03 is converted
+  ASSERT_EQ(logged().size(), week.size());
+  EXPECT_TRUE(logged().last().contains("IN060107.log\texit 0")) << logged().last().toStdString();
+
+  // Nothing twice, the rest of the day; the next day's run as always.
+  at(kNewYear.addDays(7), QTime(10, 0, 2));
+  at(kNewYear.addDays(7), QTime(23, 0, 0));
+  EXPECT_EQ(converted().size(), week.size());
+  at(kNewYear.addDays(8), QTime(3, 0, 0));
+  EXPECT_EQ(converted().last(), "IN060108.log");
+}
+
+TEST_F(CatchUp, BeforeTheRunTimeTodayIsLeftToTheRun) {
+  clock.set(kNewYear.addDays(3), QTime(1, 0, 0));  // 06/01/04
+  schedule.start();
+  at(kNewYear.addDays(3), QTime(1, 0, 1));
+  EXPECT_EQ(converted(), (QStringList{"IN051231.log", "IN060101.log", "IN060102.log"}));
+  at(kNewYear.addDays(3), QTime(3, 0, 0));
+  EXPECT_EQ(converted().last(), "IN060103.log");
+  EXPECT_EQ(converted().size(), 4);
+}
+
+// Asleep for days: waking converts each day slept through, then goes on as usual.
+TEST_F(CatchUp, WakingConvertsTheDaysSleptThrough) {
+  clock.set(kNewYear, QTime(2, 0, 0));
+  schedule.start();
+  at(kNewYear, QTime(2, 0, 1));
+  at(kNewYear, QTime(2, 30, 0));  // a short sleep: 05/12/31's log is today's run, not yet due
+  EXPECT_TRUE(converted().isEmpty());
+  at(kNewYear.addDays(4), QTime(8, 0, 0));  // 06/01/05
+  EXPECT_EQ(converted(), (QStringList{"IN051231.log", "IN060101.log", "IN060102.log", "IN060104.log"}));
+  at(kNewYear.addDays(4), QTime(8, 1, 0));
+  at(kNewYear.addDays(4), QTime(8, 1, 1));
+  EXPECT_EQ(converted().size(), 4);
+}
+
+// The settings window open across the run time: closing it starts the checks again.
+TEST_F(CatchUp, TheWindowOpenAcrossTheRunTime) {
+  clock.set(kNewYear.addDays(1), QTime(2, 59, 0));
+  schedule.start();
+  at(kNewYear.addDays(1), QTime(2, 59, 1));
+  const auto before = converted();
+  schedule.stop();  // the window is shown
+  clock.set(kNewYear.addDays(1), QTime(9, 0, 0));
+  schedule.start();  // and confirmed again
+  at(kNewYear.addDays(1), QTime(9, 0, 1));
+  ASSERT_FALSE(converted().isEmpty());
+  EXPECT_EQ(converted().last(), "IN060101.log");
+  EXPECT_EQ(converted().size(), before.size() + 1);
+}
+
+TEST(DailyOutput, TheNameTheTypeWrites) {
+  const struct {
+    int kind, type;
+    const char* name;
+  } cases[] = {{1, 0, "IN051231.log.dns"}, {1, 3, "IN123105.log.ncsa"}, {1, 5, "EX051231.log.ncsa"},
+               {0, 0, "NC051231.log"},     {0, 1, "NCSA123105.log"},    {0, 4, "HS051231.log"}};
+  for (const auto& c : cases) EXPECT_EQ(conv::dailyOutputName(c.kind, c.type, kNewYear), c.name) << c.kind << "/" << c.type;
+}
+
+}  // namespace

@@ -214,9 +214,25 @@ TEST(AutoStart, EntryWrittenAndRemoved) {
   EXPECT_TRUE(text.contains("\nExec=\"/opt/My Tools/pellimor\"\n")) << text.toStdString();
   EXPECT_TRUE(text.contains("\nType=Application\n"));
   f.close();
-  conv::ClearAutoStart();
+  EXPECT_TRUE(conv::ClearAutoStart());
   EXPECT_FALSE(QFile::exists(path));
-  conv::ClearAutoStart();  // nothing there: no complaint
+  EXPECT_TRUE(conv::ClearAutoStart());  // nothing there: no complaint
+}
+
+// Both ways fail when a folder stands where the entry goes; each says so.
+TEST(AutoStart, FailuresAreReported) {
+  TestEnv env;
+  const QString path = conv::autostartPath();
+  ASSERT_TRUE(QDir().mkpath(path + "/in the way"));
+  QString why;
+  EXPECT_FALSE(conv::SetAutoStart("/opt/tavrin/pellimor", &why));
+  EXPECT_FALSE(why.isEmpty());
+  why.clear();
+  EXPECT_FALSE(conv::ClearAutoStart(&why));
+  EXPECT_FALSE(why.isEmpty());
+  const QString text = conv::autoStartFailureText(false, why);
+  EXPECT_TRUE(text.startsWith("自動起動の設定を削除できませんでした。")) << text.toStdString();
+  EXPECT_TRUE(text.contains(path));
 }
 
 TEST(AutoStart, ExecQuoting) {

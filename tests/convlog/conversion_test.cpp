@@ -129,7 +129,8 @@ TEST(ConvlogRun, PatternsIgnoreLetterCaseAndConvertEachFileInTurn) {
     bool match;
   };
   for (const M& m : {M{"in*.log", "IN051210.LOG", true}, M{"in*.log", "in.log", true}, M{"in??????.log", "in0512.log", false},
-                     M{"*", "x", true}, M{"a*b*c", "aXbYbZc", true}, M{"a*b", "ab.", false}, M{"ex*.log", "in1.log", false}}) {
+                     M{"*", "x", true}, M{"a*b*c", "aXbYbZc", true}, M{"a*b", "ab.", false}, M{"ex*.log", "in1.log", false},
+                     M{"*.*", "readme", true}, M{"x[1].log", "x[1].log", true}}) {
     EXPECT_EQ(convlog::matchesPattern(m.pattern, m.name), m.match) << m.pattern << " " << m.name;
   }
 }

@@ -22,6 +22,7 @@ TestEnv::TestEnv() {
   set("XDG_CONFIG_HOME", base + QStringLiteral("/config"));
   set("XDG_CACHE_HOME", base + QStringLiteral("/cache"));
   set("XDG_RUNTIME_DIR", base + QStringLiteral("/run"));
+  set("XDG_STATE_HOME", base + QStringLiteral("/state"));  // the converter's run log
   set("TMP", base + QStringLiteral("/tmp"));
   set("TEMP", QString());
   SettingsStore::resetShared();

@@ -53,6 +53,12 @@ TEST(frmPing, ControlsFollowTheMode) {
   EXPECT_EQ(t.mode(), PingMode::Trace);
   EXPECT_FALSE(t.chkPing->isVisible());
   EXPECT_EQ(t.cmd[0]->toolTip(), "cmd.exe /K tracert.exe 10.0.0.1");
+
+  // The mode is the window's own, not read back from its caption.
+  w.setWindowTitle(QStringLiteral("Tracert"));
+  EXPECT_EQ(w.mode(), PingMode::Ping);
+  w.Check1->setChecked(false);
+  EXPECT_EQ(w.cmd[0]->toolTip(), "cmd.exe /K ping.exe -a 192.168.0.1");
 }
 
 TEST(frmPing, EmptyAddressClosesAndACancelledSaveDialogStays) {

@@ -6,9 +6,11 @@
 #include "common/cp932.h"
 #include "analyzer/ui/twips.h"
 #include "common/settings_store.h"
+#include "tests/analyzer/gui/tally_gate.h"
 #include "tests/analyzer/gui/view_test_host.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
@@ -30,6 +32,13 @@ QStringList captions(TallyFrame& t) {
   QStringList out;
   for (int c = 0; c < t.model()->columnCount(); ++c) out << t.model()->headerData(c, Qt::Horizontal).toString();
   return out;
+}
+
+// Opens the window as the main window does and lets its first run come back.
+void openAndRun(TallyFrame& t) {
+  t.start();
+  t.show();
+  settle(t);
 }
 
 }  // namespace
@@ -55,7 +64,7 @@ TEST(TallyWindows, UrlTallyRunsSortsAndKeepsItsSettings) {
   {
     frmSyukei t(w.host, w.state);
     QAbstractItemModelTester tester(t.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    t.start();
+    openAndRun(t);
     EXPECT_EQ(t.windowTitle(), QStringLiteral("URL集計表"));
     EXPECT_EQ(t.cmbTarget1->currentText(), QStringLiteral("*.htm"));
     EXPECT_EQ(t.rowCount(), 3);
@@ -76,9 +85,9 @@ TEST(TallyWindows, UrlTallyRunsSortsAndKeepsItsSettings) {
     emit t.cmbTarget0->activated(TargetAll);
     EXPECT_FALSE(t.cmbTarget1->isEnabled());
     t.cmdSh->click();
+    settle(t);
     EXPECT_EQ(t.rowCount(), 6);
     // ESC asks a running output to stop; it does not close the window.
-    t.show();
     t.cmdSh->setFocus();
     QTest::keyClick(t.cmdSh, Qt::Key_Escape);
     EXPECT_TRUE(w.state.stopRequest);
@@ -103,7 +112,7 @@ TEST(TallyWindows, CrossTalliesShowAddressesByUrlAndUrlsByWeekday) {
   {
     frmSyukeiC t(w.host, w.state);
     QAbstractItemModelTester tester(t.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    t.start();
+    openAndRun(t);
     EXPECT_EQ(t.Label1_0->text(), QStringLiteral("全ｱﾄﾞﾚｽ対象　[ 6件]"));
     EXPECT_EQ(captions(t).mid(0, 3), (QStringList{"ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ", "ｱｸｾｽ集計", "/Default.htm"}));
     EXPECT_EQ(row(t, 0).mid(0, 3), (QStringList{"10.1.2.3", "1", "1"}));
@@ -122,11 +131,12 @@ TEST(TallyWindows, CrossTalliesShowAddressesByUrlAndUrlsByWeekday) {
   w.state.viewSpan.calendarDays = 3;
   frmSyukeiC2 t(w.host, w.state);
   QAbstractItemModelTester tester(t.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-  t.start();
+  openAndRun(t);
   EXPECT_EQ(t.cmbDate->currentText(), QStringLiteral("日別集計"));
   EXPECT_EQ(captions(t), (QStringList{"対象URL", "ｱｸｾｽ集計", "2003/01/05", "2003/01/06", "2003/01/07"}));
   t.cmbDate->setCurrentIndex(2);
   emit t.cmbDate->activated(2);
+  settle(t);
   EXPECT_EQ(captions(t), (QStringList{"対象URL", "ｱｸｾｽ集計", "日", "月", "火"}));
   t.sortByColumn(2);  // the names come back after a sort
   EXPECT_EQ(captions(t), (QStringList{"対象URL", "ｱｸｾｽ集計", "日", "月", "火"}));
@@ -154,8 +164,7 @@ TEST(TallyWindows, UserWidthsLastUntilTheNextRunAndAMinimizedCloseKeepsTheSize) 
   store.write(QStringLiteral("ColWidth2"), QStringLiteral("colw0"), qint64(3000));
   store.write(QStringLiteral("Settings"), QStringLiteral("SubWidth"), qint64(9000));
   frmSyukei t(w.host, w.state);
-  t.start();
-  t.show();
+  openAndRun(t);
   const double dpi = t.logicalDpiX();
   const int stored = twipsToPixels(3000, dpi);
   EXPECT_EQ(t.grid()->columnWidth(0), stored);
@@ -163,10 +172,127 @@ TEST(TallyWindows, UserWidthsLastUntilTheNextRunAndAMinimizedCloseKeepsTheSize) 
   t.sortByColumn(1);
   EXPECT_EQ(t.grid()->columnWidth(0), stored + 77);
   t.Jiko();
+  settle(t);
   EXPECT_EQ(t.grid()->columnWidth(0), stored);
 
   t.showMinimized();
   t.reject();
   EXPECT_EQ(store.number(QStringLiteral("Settings"), QStringLiteral("SWinSize1")), 1);
   EXPECT_EQ(store.number(QStringLiteral("Settings"), QStringLiteral("SubWidth")), 9000);
+}
+
+// The first run starts only once the window is shown; while its query is on the worker the
+// window is shown and modal, what would start another run is off, and "閉じる" breaks the
+// query off: nothing of it arrives later.
+TEST(TallyWindows, TheFirstRunGoesOnInTheShownModalWindowAndClosingBreaksItOff) {
+  ViewWorld w;
+  ASSERT_TRUE(w.open(ViewAll));
+  w.state.curViewKind = ViewAll;
+  w.state.tallyRequest = {0, ViewAll, TargetSpecified, QStringLiteral("*.htm")};
+  frmSyukei t(w.host, w.state);
+  TallyGate gate;
+  t.setOpener([&](db::Database& db, const TallySpec& spec, sys::BackgroundTask::Stop& stop) {
+    if (!gate.pass(stop)) return std::unique_ptr<db::RecordSet>();
+    return OpenTally(db, spec);
+  });
+  t.start();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(gate.entered, 0);
+  EXPECT_TRUE(t.busy());
+  t.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return gate.entered == 1; }));
+  EXPECT_TRUE(t.isVisible());
+  EXPECT_TRUE(t.isModal());
+  EXPECT_EQ(QApplication::activeModalWidget(), &t);
+  EXPECT_TRUE(t.busy());
+  for (QWidget* c : std::initializer_list<QWidget*>{t.cmdSh, t.cmdPrn, t.cmbTarget0, t.cmbTarget1, t.grid()})
+    EXPECT_FALSE(c->isEnabled());
+  EXPECT_TRUE(t.cmdCancel->isEnabled());
+  t.Jiko();  // as Enter in the target box would: no second query meanwhile
+  EXPECT_EQ(gate.entered, 1);
+
+  t.cmdCancel->click();
+  EXPECT_TRUE(gate.sawStop);
+  EXPECT_FALSE(t.isVisible());
+  EXPECT_FALSE(t.busy());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(t.model()->columnCount(), 0);
+  EXPECT_EQ(t.Label1_0->text(), QString());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  // What the window keeps at its close is kept for a broken-off run too.
+  EXPECT_EQ(SettingsStore::analyzer().text(QStringLiteral("TargetURL3"), QStringLiteral("URL0")),
+            QStringLiteral("*.htm"));
+}
+
+// The result comes back to the window in a slot; the status label names the view that was
+// counted, whatever the shared view state says by then. The controls come back as they were.
+TEST(TallyWindows, AResultArrivesInTheWindowAndNamesTheViewItCounted) {
+  ViewWorld w;
+  ASSERT_TRUE(w.open(ViewAll));
+  w.state.curViewKind = ViewAll;
+  w.state.tallyRequest = {3, ViewAll, TargetAll, QString()};
+  frmSyukeiC t(w.host, w.state);
+  TallyGate gate;
+  t.setOpener([&](db::Database& db, const TallySpec& spec, sys::BackgroundTask::Stop& stop) {
+    if (!gate.pass(stop)) return std::unique_ptr<db::RecordSet>();
+    return OpenTally(db, spec);
+  });
+  t.start();
+  t.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return gate.entered == 1; }));
+  w.state.curViewKind = ViewErrors;
+  gate.release();
+  settle(t);
+  EXPECT_EQ(t.Label1_0->text(), QStringLiteral("全ｱﾄﾞﾚｽ対象　[ 6件]"));
+  EXPECT_EQ(t.rowCount(), 6);
+  EXPECT_TRUE(t.cmdSh->isEnabled());
+  EXPECT_TRUE(t.cmdPrn->isEnabled());
+  EXPECT_FALSE(t.cmbTarget1->isEnabled());  // off before the run: "全URL" has no pattern
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  t.reject();
+}
+
+// A query that fails on the worker is reported there and then: Retry runs it again, Ignore
+// goes on with no rows.
+TEST(TallyWindows, AFailureOnTheWorkerIsReportedAndRetried) {
+  ViewWorld w;
+  ASSERT_TRUE(w.open(ViewAll));
+  w.state.curViewKind = ViewAll;
+  w.state.tallyRequest = {0, ViewAll, TargetAll, QString()};
+  frmSyukei t(w.host, w.state);
+  int calls = 0;
+  t.setOpener([&](db::Database& db, const TallySpec& spec, sys::BackgroundTask::Stop&) {
+    if (++calls % 2) throw db::DbError(QStringLiteral("locked"), 5);
+    return OpenTally(db, spec);
+  });
+  w.env.prompter().expectMessage(QStringLiteral("実行時ｴﾗｰが発生しました"), ui::ButtonRetry);
+  openAndRun(t);
+  EXPECT_TRUE(w.env.prompter().allAnswered());
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(t.rowCount(), 6);
+
+  w.env.prompter().expectMessage(QStringLiteral("実行時ｴﾗｰが発生しました"), ui::ButtonIgnore);
+  t.cmdSh->click();
+  settle(t);
+  EXPECT_TRUE(w.env.prompter().allAnswered());
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(t.rowCount(), 0);
+  EXPECT_TRUE(t.cmdSh->isEnabled());
+  t.reject();
+}
+
+// A settings file that cannot be written at the close is told, not passed over.
+TEST(TallyWindows, ASettingsFileThatCannotBeWrittenAtTheCloseIsTold) {
+  ViewWorld w;
+  ASSERT_TRUE(w.open(ViewAll));
+  w.state.curViewKind = ViewAll;
+  w.state.tallyRequest = {0, ViewAll, TargetAll, QString()};
+  frmSyukei t(w.host, w.state);
+  openAndRun(t);
+  const QString path = SettingsStore::analyzer().filePath();
+  blockSettingsFile(path);
+  w.env.prompter().expectMessage(QStringLiteral("保存ｴﾗｰ"), ui::ButtonOk, 30);
+  t.cmdCancel->click();
+  ASSERT_TRUE(w.env.prompter().allAnswered());
+  EXPECT_TRUE(w.env.prompter().asked().last().text.contains(path));
 }

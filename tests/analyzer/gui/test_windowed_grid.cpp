@@ -191,7 +191,8 @@ TEST(WindowedGrid, ALongUrlTallyScrollsToItsLastRowAndWritesEveryRow) {
   w.state.tallyRequest = {0, ViewAll, TargetAll, QString()};
   frmSyukei t(w.host, w.state);
   t.start();
-  t.show();
+  t.show();  // the first run starts here and comes back from the worker
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !t.busy(); }));
   t.model()->setWindowCapacity(60);
   QCoreApplication::processEvents();
   auto* g = t.findChild<WindowedGrid*>();

@@ -3,6 +3,8 @@
 #include "common/settings_store.h"
 #include "tests/support/test_env.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -73,4 +75,22 @@ TEST(EnvResetTest, TheQuestionNamesWhatSurvives) {
     EXPECT_TRUE(ResetSurvivorsText().contains(QString::fromUtf8(l.named))) << l.named;
   }
   EXPECT_TRUE(ResetSurvivorsText().contains(QStringLiteral("変換ﾌﾟﾛｸﾞﾗﾑの設定")));
+}
+
+// A store that cannot be written is not reported as reset: the program must not end as
+// if the next start would find the defaults.
+TEST(EnvResetTest, AStoreThatCannotBeWrittenIsToldAndTheProgramGoesOn) {
+  TestEnv env;
+  SettingsStore& store = SettingsStore::analyzer();
+  store.write("Settings", "k", "v");
+  ASSERT_TRUE(store.sync());
+  const QString file = store.filePath();
+  // A folder where the file was: nothing can replace it.
+  ASSERT_TRUE(QFile::remove(file));
+  ASSERT_TRUE(QDir().mkpath(file + "/blocked"));
+
+  env.prompter().expectMessage("環境設定初期化", 1, 21);
+  env.prompter().expectMessage("環境設定初期化", 1, 30);
+  EXPECT_FALSE(ResetEnvironment(store));
+  EXPECT_TRUE(env.prompter().asked().last().text.contains(file)) << env.prompter().asked().last().text.toStdString();
 }

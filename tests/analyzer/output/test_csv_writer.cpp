@@ -157,6 +157,31 @@ TEST(CsvWriter, EncodingsConvertWholeValues) {
   EXPECT_TRUE(sjis.contains("/\x93\xfa\x96\x7b/\xb1\xb2\xb3.htm,0\r\n"));  // 日本 in two bytes each, ｱｲｳ in one
 }
 
+// Without the code-page converter nothing is written: UTF-8 bytes in a file meant for
+// the code page would be read as garbage.
+TEST(CsvWriter, NoCodePageConverterWritesNothing) {
+  TestEnv env;
+  auto database = makeTable(env.path("n.mdb"), {"/日本.htm"});
+  cp932::pretendMissing(true);
+  auto rs = database->openRecordSet("SELECT 名前 FROM T");
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  CsvOptions codePage;
+  codePage.encoding = CsvEncoding::Cp932;
+  CsvWriter writer(codePage);
+  const CsvEnd end = writer.write(*rs, buffer);
+  CsvWriter utf8;
+  auto again = database->openRecordSet("SELECT 名前 FROM T");
+  QBuffer plain;
+  plain.open(QIODevice::WriteOnly);
+  const CsvEnd plainEnd = utf8.write(*again, plain);
+  cp932::pretendMissing(false);
+  EXPECT_EQ(end, CsvEnd::Failed);
+  EXPECT_TRUE(writer.errorString().contains("CP932")) << writer.errorString().toStdString();
+  EXPECT_TRUE(buffer.data().isEmpty());
+  EXPECT_EQ(plainEnd, CsvEnd::Completed);  // UTF-8 needs no converter
+}
+
 TEST(CsvWriter, AFailedWriteIsReportedNeverSuccess) {
   TestEnv env;
   auto database = makeTable(env.path("f.mdb"), {}, 20000);

@@ -1,5 +1,6 @@
 #include "analyzer/reports/weekday_hour.h"
 
+#include "analyzer/browse/view_span.h"
 #include "analyzer/store/log_store.h"
 #include "common/cp932.h"
 #include "tests/analyzer/browse/www_fixture.h"
@@ -83,6 +84,37 @@ TEST(WeekdayHour, AveragesRoundHalfUpToOneDecimal) {
   EXPECT_EQ(none.hour[3], 0);
   EXPECT_EQ(ChartValueText(12.5), QStringLiteral("12.5"));
   EXPECT_EQ(ChartValueText(1234567), QStringLiteral("1234567"));
+}
+
+// A log with a week missing: the hours are averaged over the two days that have data,
+// not over the eight calendar days from the first to the last.
+TEST(WeekdayHour, HoursAreAveragedOverTheDaysWithData) {
+  TestEnv env;
+  const QString path = env.path("gap.mdb");
+  MakeWww(path, {{"1.1.1.1", "2003-01-06 09:10:00", "/a.htm"},
+                 {"1.1.1.1", "2003-01-13 09:20:00", "/a.htm"},
+                 {"1.1.1.1", "2003-01-13 09:30:00", "/a.htm"}});
+  ViewSpanInfo span;
+  ReadViewSpan(span, path, SpanFilter{});
+  ASSERT_EQ(span.calendarDays, 8);
+  ASSERT_EQ(span.daysWithData, 2);
+  auto database = db::Database::open(path, db::OpenMode::ReadOnlyShared);
+  WeekdayHourTally t = CountWeekdayHour(*database, QString());
+  AverageWeekdayHour(t, span);
+  EXPECT_EQ(ChartValueText(t.hour[9]), QStringLiteral("1.5"));
+  EXPECT_EQ(ChartValueText(t.weekday[1]), QStringLiteral("1.5"));  // two Mondays
+  EXPECT_EQ(AverageText(t), QStringLiteral("(１日平均 2 件）"));
+}
+
+// Without the code-page converter no file is written that would claim the code page.
+TEST(WeekdayHour, NoCodePageConverterWritesNoFile) {
+  TestEnv env;
+  WeekdayHourTally t;
+  cp932::pretendMissing(true);
+  const QString why = WriteWeekdayHourCsv(env.path("w.csv"), t, true);
+  cp932::pretendMissing(false);
+  EXPECT_TRUE(why.contains("CP932")) << why.toStdString();
+  EXPECT_FALSE(QFile::exists(env.path("w.csv")));
 }
 
 TEST(WeekdayHour, BarsAndColours) {

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-TEST(PingCommand, ModeFollowsTheCaption) {
-  EXPECT_EQ(PingModeOf(PingCaption(PingMode::Ping)), PingMode::Ping);
-  EXPECT_EQ(PingModeOf(PingCaption(PingMode::Trace)), PingMode::Trace);
-  EXPECT_EQ(PingModeOf(QStringLiteral("ping指定ｱﾄﾞﾚｽ")), PingMode::Trace);  // letter case counts
+TEST(PingCommand, CaptionOfEachMode) {
+  EXPECT_EQ(PingCaption(PingMode::Ping), "Ping指定ｱﾄﾞﾚｽ");
+  EXPECT_EQ(PingCaption(PingMode::Trace), "Tracert指定ｱﾄﾞﾚｽ");
 }
 
 TEST(PingCommand, OutputNameDropsTheDots) {

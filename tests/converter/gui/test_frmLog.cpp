@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -174,7 +175,8 @@ TEST(frmLog, SelectedFilesRunInListOrderOneAfterAnother) {
     starter.started()[ended++].watch.done(kDone);
   });
   ender.start();
-  w.Cmd[0]->click();
+  w.Cmd[0]->click();  // returns at once: the conversions end in the event loop
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }));
   ender.stop();
 
   ASSERT_EQ(starter.started().size(), 3);

@@ -1,4 +1,5 @@
 #include "platform/db/dialect.h"
+#include "platform/db/sqlite/translate.h"
 #include "platform/db/engine.h"
 
 #include <gtest/gtest.h>

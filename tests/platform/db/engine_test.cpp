@@ -1,5 +1,5 @@
 #include "platform/db/engine.h"
-#include "platform/db/sqlite_util.h"
+#include "platform/db/sqlite/sqlite_util.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,9 @@
 #pragma once
-// Small pieces shared by the engine and its result sets: the connection that result sets
-// keep alive, statement ownership, value conversion and error texts.
+// Small pieces shared by the SQLite engine and its result sets: the connection that
+// result sets keep alive, statement ownership, values read from statements and error texts.
 
 #include "platform/db/engine.h"
+#include "platform/db/engine_detail.h"
 
 #include <sqlite3.h>
 
@@ -36,18 +37,10 @@ QString explain(int code);
 QVariant rawValue(sqlite3_stmt* s, int column);
 // The field type a declared column type maps to, if it is one of ours.
 std::optional<FieldType> typeFromDeclared(const char* declared);
-// The field type a stored value suggests (for computed columns).
-FieldType typeFromValue(const QVariant& raw);
-// What value() hands out: date-times as QDateTime (a bare date as QDate).
-QVariant toValue(const QVariant& raw, FieldType type);
 // displayText() of a result column straight from the statement, in UTF-8, for the common
 // cases (null, integers, text, stored date-times); anything else goes through the value.
 // `scratch` holds the text when it cannot point into the statement.
 std::string_view displayUtf8(sqlite3_stmt* s, int column, FieldType type, std::string& scratch);
-// `fields` checked against the set's fields; empty gives every field in order.
-QList<int> checkedFields(const RecordSet& rs, const QList<int>& fields);
-// Orders stored values as SQLite does: null, numbers, text, blobs.
-int compareRaw(const QVariant& a, const QVariant& b);
 
 QString quoteName(const QString& name);
 
@@ -57,6 +50,9 @@ void registerFunctions(sqlite3* db);
 // Cross tabs over tables of at least this many rows are counted in two halves at once
 // (tests lower it to reach that path with a small table).
 void setCrossTabSplitRows(std::int64_t rows);
+
+// A row appender over the prepared INSERT `stmt` of `table` with `columns` columns.
+std::unique_ptr<RowAppender> makeAppender(ConnectionPtr conn, Stmt stmt, int columns, const QString& table);
 
 // Opens a result set of `source` (a table name or a dialect query) on `conn`.
 std::unique_ptr<RecordSet> openSet(const ConnectionPtr& conn, const QString& source, RecordSetKind kind);
