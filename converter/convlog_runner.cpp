@@ -1,6 +1,6 @@
 #include "converter/convlog_runner.h"
 
-#include <QEventLoop>
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <memory>
@@ -8,6 +8,7 @@
 namespace conv {
 
 QString RunResult::outcomeText() const {
+  if (cutShort) return QStringLiteral("cut short: the program ended while convlog ran");
   switch (outcome.kind) {
     case sys::ProcessOutcome::Exited: return QStringLiteral("exit %1").arg(outcome.exitCode);
     case sys::ProcessOutcome::Crashed: return QStringLiteral("crashed: ") + outcome.error;
@@ -19,6 +20,7 @@ QString RunResult::outcomeText() const {
 QString RunResult::statusText() const {
   const QString when = start.toString(QStringLiteral("yyyy/MM/dd H:mm"));
   const QString file = command.arguments.isEmpty() ? QString() : QFileInfo(command.arguments.last()).fileName();
+  if (cutShort) return QStringLiteral("%1 %2 の変換は終了時に中断されました。").arg(when, file);
   if (ok()) return QStringLiteral("%1 %2 の変換を終了しました。").arg(when, file);
   switch (outcome.kind) {
     case sys::ProcessOutcome::Exited:
@@ -30,57 +32,48 @@ QString RunResult::statusText() const {
   return QStringLiteral("%1 convlog を起動できませんでした：%2").arg(when, outcome.error);
 }
 
-ConvlogRunner::ConvlogRunner(QString exeDir, RunLog log) : exeDir_(std::move(exeDir)), log_(std::move(log)) {}
+struct ConvlogRunner::Running {
+  RunResult result;
+  bool over = false;  // ended, or logged as cut short
+};
 
-RunResult ConvlogRunner::RunConvlog3(int type, const QString& outDir, const QString& logFile) {
-  return run(KindIis3, type, outDir, logFile);
+ConvlogRunner::ConvlogRunner(QString exeDir, RunLog log)
+    : exeDir_(std::move(exeDir)), log_(std::move(log)), quitWatch_(std::make_unique<QObject>()) {
+  // Connected before any convlog starts, so this comes ahead of the process layer's own
+  // aboutToQuit handler, which stops convlog.
+  if (QCoreApplication* app = QCoreApplication::instance())
+    QObject::connect(app, &QCoreApplication::aboutToQuit, quitWatch_.get(), [this] { cutShortAll(); });
 }
 
-RunResult ConvlogRunner::RunConvlog4(int type, const QString& outDir, const QString& logFile) {
-  return run(KindIis4, type, outDir, logFile);
-}
+ConvlogRunner::~ConvlogRunner() { cutShortAll(); }
 
-RunResult ConvlogRunner::run(int kind, int type, const QString& outDir, const QString& logFile) {
-  RunResult r;
-  r.start = QDateTime::currentDateTime();
-  r.command = buildCommand(exeDir_, kind, type, outDir, logFile, ZoneText());
-  r.outcome = RunAndWait(r.command);
-  log_.append(r.start, r.command.text, r.outcomeText(), r.outcome.errorOutput);
-  return r;
+void ConvlogRunner::cutShortAll() {
+  const auto running = std::move(running_);
+  running_.clear();
+  for (const auto& r : running) {
+    r->over = true;
+    r->result.cutShort = true;
+    log_.append(r->result.start, r->result.command.text, r->result.outcomeText(), {});
+  }
 }
 
 void ConvlogRunner::start(int kind, int type, const QString& outDir, const QString& logFile,
                           std::function<void(const RunResult&)> done) {
-  auto r = std::make_shared<RunResult>();
-  r->start = QDateTime::currentDateTime();
-  r->command = buildCommand(exeDir_, kind, type, outDir, logFile, ZoneText());
+  auto r = std::make_shared<Running>();
+  r->result.start = QDateTime::currentDateTime();
+  r->result.command = buildCommand(exeDir_, kind, type, outDir, logFile, ZoneText());
+  running_.push_back(r);
   sys::ProcessWatch watch;
+  // `r` first: once it is over, the runner may be gone.
   watch.done = [this, r, done = std::move(done)](const sys::ProcessOutcome& o) {
-    r->outcome = o;
-    log_.append(r->start, r->command.text, r->outcomeText(), r->outcome.errorOutput);
-    if (done) done(*r);
+    if (r->over) return;
+    r->over = true;
+    std::erase(running_, r);
+    r->result.outcome = o;
+    log_.append(r->result.start, r->result.command.text, r->result.outcomeText(), o.errorOutput);
+    if (done) done(r->result);
   };
-  sys::processStarter().startWatched(r->command.program, r->command.arguments, std::move(watch));
-}
-
-sys::ProcessOutcome ConvlogRunner::RunAndWait(const CommandLine& command) {
-  // Shared with the callbacks, which may come after this returns only if the process
-  // layer misbehaves; they must not touch a dead stack frame.
-  struct Wait {
-    QEventLoop loop;
-    bool ended = false;
-    sys::ProcessOutcome outcome;
-  };
-  auto w = std::make_shared<Wait>();
-  sys::ProcessWatch watch;
-  watch.done = [w](const sys::ProcessOutcome& o) {
-    w->outcome = o;
-    w->ended = true;
-    w->loop.quit();
-  };
-  sys::processStarter().startWatched(command.program, command.arguments, std::move(watch));
-  if (!w->ended) w->loop.exec();
-  return w->outcome;
+  sys::processStarter().startWatched(r->result.command.program, r->result.command.arguments, std::move(watch));
 }
 
 }  // namespace conv

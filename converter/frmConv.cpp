@@ -58,7 +58,7 @@ frmConv::frmConv(ConvPlaces places, ConvWindowHooks hooks, const Clock& clock, s
       hooks_(std::move(hooks)),
       clock_(clock),
       runner_(QString()),
-      Timer1(clock, runner_) {
+      dailySchedule_(clock, runner_) {
   setObjectName(QStringLiteral("frmConv"));
   setWindowTitle(kTitle);
   setWindowIcon(convIcon());
@@ -81,16 +81,16 @@ frmConv::frmConv(ConvPlaces places, ConvWindowHooks hooks, const Clock& clock, s
   onChecked(optTime[1], &frmConv::onTimeOption, true);
   onChecked(optExe[0], &frmConv::onExeOption, false);
   onChecked(optExe[1], &frmConv::onExeOption, true);
-  connect(cmdRef[0], &QPushButton::clicked, this, [this] { pick(txtLog); });
-  connect(cmdRef[1], &QPushButton::clicked, this, [this] { pick(txtConv); });
-  connect(cmdRef[2], &QPushButton::clicked, this, [this] { pick(txtExe); });
+  connect(cmdRefLog, &QPushButton::clicked, this, [this] { pick(txtLog); });
+  connect(cmdRefConv, &QPushButton::clicked, this, [this] { pick(txtConv); });
+  connect(cmdRefExe, &QPushButton::clicked, this, [this] { pick(txtExe); });
   connect(cmdManual, &QPushButton::clicked, this, &frmConv::manualRun);
-  connect(Command1, &QPushButton::clicked, this, &frmConv::confirm);
-  connect(Command2, &QPushButton::clicked, this, &frmConv::endProgram);
-  connect(Command3, &QPushButton::clicked, this, &frmConv::showAbout);
+  connect(cmdConfirm, &QPushButton::clicked, this, &frmConv::confirm);
+  connect(cmdEnd, &QPushButton::clicked, this, &frmConv::endProgram);
+  connect(cmdAbout, &QPushButton::clicked, this, &frmConv::showAbout);
 
-  connect(&Timer1, &DailySchedule::nextRunDate, lbLog[2], &QLabel::setText);
-  connect(&Timer1, &DailySchedule::conversionDone, this, [this](const RunResult& r) {
+  connect(&dailySchedule_, &DailySchedule::nextRunDate, lbNextRun, &QLabel::setText);
+  connect(&dailySchedule_, &DailySchedule::conversionDone, this, [this](const RunResult& r) {
     showRunResult(r);
     const QString logError = runner_.runLog().errorText();
     if (!r.ok() || !logError.isEmpty())
@@ -143,12 +143,17 @@ void frmConv::buildLayout() {
   top->addWidget(lbConv, 1, 2);
   top->setColumnStretch(2, 1);
 
-  for (int i = 0; i < 4; ++i) {
-    lbLog[i] = folderLabel(this);
-    lbLog[i]->setObjectName(QStringLiteral("lbLog%1").arg(i));
-  }
-  lbLog[2]->setStyleSheet(QString());
-  lbLog[2]->setText(QStringLiteral("次回処理日："));
+  const auto label = [this](const char* name) {
+    QLabel* l = folderLabel(this);
+    l->setObjectName(QLatin1String(name));
+    return l;
+  };
+  lbLogDir = label("lbLogDir");
+  lbConvDir = label("lbConvDir");
+  lbNextRun = label("lbNextRun");
+  lbExeDir = label("lbExeDir");
+  lbNextRun->setStyleSheet(QString());
+  lbNextRun->setText(QStringLiteral("次回処理日："));
   const auto box = [this](const char* name) {
     auto* e = new QLineEdit(this);
     e->setObjectName(QLatin1String(name));
@@ -162,10 +167,14 @@ void frmConv::buildLayout() {
   txtGo->setMaxLength(10);
   txtGo->setAlignment(Qt::AlignCenter);
   txtGo->setFixedWidth(70);
-  for (int i = 0; i < 3; ++i) {
-    cmdRef[i] = new QPushButton(QStringLiteral("参照"), this);
-    cmdRef[i]->setObjectName(QStringLiteral("cmdRef%1").arg(i));
-  }
+  const auto refButton = [this](const char* name) {
+    auto* b = new QPushButton(QStringLiteral("参照"), this);
+    b->setObjectName(QLatin1String(name));
+    return b;
+  };
+  cmdRefLog = refButton("cmdRefLog");
+  cmdRefConv = refButton("cmdRefConv");
+  cmdRefExe = refButton("cmdRefExe");
   const auto radio = [this](const QString& text, const QString& name, QWidget* frame) {
     auto* r = new QRadioButton(text, frame);
     r->setObjectName(name);
@@ -187,13 +196,13 @@ void frmConv::buildLayout() {
     l->setColumnStretch(1, 1);
     return g;
   };
-  auto* gLog = folderFrame(QStringLiteral("<ﾛｸﾞﾌｧｲﾙの場所>"), optLog, QStringLiteral("IISの設定環境"), lbLog[0], txtLog,
-                           cmdRef[0], QStringLiteral("optLog"));
+  auto* gLog = folderFrame(QStringLiteral("<ﾛｸﾞﾌｧｲﾙの場所>"), optLog, QStringLiteral("IISの設定環境"), lbLogDir, txtLog,
+                           cmdRefLog, QStringLiteral("optLog"));
   auto* gConv = folderFrame(QStringLiteral("<ｺﾝﾊﾞｰﾄﾛｸﾞﾌｧｲﾙの出力場所>"), optConv,
-                            QStringLiteral("上記ﾛｸﾞﾌｧｲﾙ場所の下層ﾃﾞｨﾚｸﾄﾘ"), lbLog[1], txtConv, cmdRef[1],
+                            QStringLiteral("上記ﾛｸﾞﾌｧｲﾙ場所の下層ﾃﾞｨﾚｸﾄﾘ"), lbConvDir, txtConv, cmdRefConv,
                             QStringLiteral("optConv"));
   auto* gExe = folderFrame(QStringLiteral("<ConvLog.exeの場所>"), optExe, QStringLiteral("IISのｲﾝｽﾄｰﾙﾃﾞｨﾚｸﾄﾘ内"),
-                           lbLog[3], txtExe, cmdRef[2], QStringLiteral("optExe"));
+                           lbExeDir, txtExe, cmdRefExe, QStringLiteral("optExe"));
 
   auto* gTime = new QGroupBox(QStringLiteral("<ｺﾝﾊﾞｰﾄの実行ﾀｲﾐﾝｸﾞ>"), this);
   optTime[0] = radio(QStringLiteral("自動実行しない"), QStringLiteral("optTime0"), gTime);
@@ -201,12 +210,12 @@ void frmConv::buildLayout() {
   cmdManual = new QPushButton(QStringLiteral("手動実行"), gTime);
   cmdManual->setObjectName(QStringLiteral("cmdManual"));
   cmdManual->setToolTip(QStringLiteral("指定ﾌｧｲﾙを直接ｺﾝﾊﾞｰﾄ"));
-  lbLog[2]->setParent(gTime);
+  lbNextRun->setParent(gTime);
   txtGo->setParent(gTime);
   auto* lt = new QGridLayout(gTime);
   lt->addWidget(optTime[0], 0, 0);
   lt->addWidget(cmdManual, 0, 1);
-  lt->addWidget(lbLog[2], 0, 2, 1, 2);
+  lt->addWidget(lbNextRun, 0, 2, 1, 2);
   lt->addWidget(optTime[1], 1, 0, 1, 2);
   auto* goRow = new QHBoxLayout;
   goRow->addWidget(new QLabel(QStringLiteral("処理時刻："), gTime));
@@ -224,16 +233,16 @@ void frmConv::buildLayout() {
   lbMsg->setMinimumHeight(fontMetrics().height() * 3 + 4);
   lbMsg->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-  Command1 = new QPushButton(QStringLiteral("確定"), this);
-  Command1->setObjectName(QStringLiteral("Command1"));
-  Command1->setToolTip(QStringLiteral("ﾀｽｸﾄﾚｲに常駐"));
-  Command2 = new QPushButton(QStringLiteral("終了"), this);
-  Command2->setObjectName(QStringLiteral("Command2"));
-  Command3 = new QPushButton(QStringLiteral("About"), this);
-  Command3->setObjectName(QStringLiteral("Command3"));
+  cmdConfirm = new QPushButton(QStringLiteral("確定"), this);
+  cmdConfirm->setObjectName(QStringLiteral("cmdConfirm"));
+  cmdConfirm->setToolTip(QStringLiteral("ﾀｽｸﾄﾚｲに常駐"));
+  cmdEnd = new QPushButton(QStringLiteral("終了"), this);
+  cmdEnd->setObjectName(QStringLiteral("cmdEnd"));
+  cmdAbout = new QPushButton(QStringLiteral("About"), this);
+  cmdAbout->setObjectName(QStringLiteral("cmdAbout"));
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  for (QPushButton* b : {Command1, Command2, Command3}) {
+  for (QPushButton* b : {cmdConfirm, cmdEnd, cmdAbout}) {
     b->setMinimumWidth(80);
     buttons->addWidget(b);
   }
@@ -259,7 +268,7 @@ void frmConv::buildLayout() {
 QComboBox* frmConv::typeList(int kind) const { return kind == KindIis3 ? cmbTyp3 : cmbTyp4; }
 
 void frmConv::startUp() {
-  Timer1.stop();
+  dailySchedule_.stop();
   ZoneText();  // worked out once, before any conversion
   iis_ = readIisEnv(places_.windowsDir);
   settings_ = readConvSettings(*openConverterStore());
@@ -338,7 +347,7 @@ void frmConv::onKindChanged(int kind) {
 
 void frmConv::onTypeChanged(int kind) {
   const int sel = typeList(kind)->currentIndex();
-  Command1->setEnabled(sel >= 0);
+  cmdConfirm->setEnabled(sel >= 0);
   cmdManual->setEnabled(sel >= 0);
   lbConv->setText(typeLabel(kind, sel));
   if (kind == KindIis4) {
@@ -350,25 +359,25 @@ void frmConv::onTypeChanged(int kind) {
 
 void frmConv::onLogOption(bool own) {
   txtLog->setEnabled(own);
-  cmdRef[0]->setEnabled(own);
+  cmdRefLog->setEnabled(own);
   if (own) {
     if (txtLog->text().isEmpty()) txtLog->setText(iis_.IisLogDir);
-    setFolderLabel(lbLog[0], QString());
+    setFolderLabel(lbLogDir, QString());
     if (FormReady) txtLog->setFocus();
   } else {
-    setFolderLabel(lbLog[0], iis_.IisLogDir);
+    setFolderLabel(lbLogDir, iis_.IisLogDir);
   }
 }
 
 void frmConv::onOutOption(bool own) {
   txtConv->setEnabled(own);
-  cmdRef[1]->setEnabled(own);
+  cmdRefConv->setEnabled(own);
   if (own) {
     if (txtConv->text().isEmpty()) txtConv->setText(iis_.IisLogDir);
-    setFolderLabel(lbLog[1], QString());
+    setFolderLabel(lbConvDir, QString());
     if (FormReady) txtConv->setFocus();
   } else {
-    setFolderLabel(lbLog[1], kBelowLogLabel);
+    setFolderLabel(lbConvDir, kBelowLogLabel);
   }
 }
 
@@ -380,19 +389,19 @@ void frmConv::onTimeOption(bool daily) {
     if (FormReady) txtGo->setFocus();
   } else {
     txtGo->setEnabled(false);
-    lbLog[2]->clear();
+    lbNextRun->clear();
   }
 }
 
 void frmConv::onExeOption(bool own) {
   txtExe->setEnabled(own);
-  cmdRef[2]->setEnabled(own);
+  cmdRefExe->setEnabled(own);
   if (own) {
     if (txtExe->text().isEmpty()) txtExe->setText(iis_.IisInstallDir);
-    setFolderLabel(lbLog[3], QString());
+    setFolderLabel(lbExeDir, QString());
     if (FormReady) txtExe->setFocus();
   } else {
-    setFolderLabel(lbLog[3], iis_.IisInstallDir);
+    setFolderLabel(lbExeDir, iis_.IisInstallDir);
   }
 }
 
@@ -403,7 +412,7 @@ void frmConv::applyW3CTime() {
 }
 
 void frmConv::ShowNextRunDate() {
-  lbLog[2]->setText(nextRunDateText(clock_.now(), readTimeText(txtGo->text()).value_or(settings_.convtime)));
+  lbNextRun->setText(nextRunDateText(clock_.now(), readTimeText(txtGo->text()).value_or(settings_.convtime)));
 }
 
 void frmConv::pick(QLineEdit* box) {
@@ -508,13 +517,13 @@ void frmConv::goToTray() {
 }
 
 void frmConv::startTimer() {
-  Timer1.setJob({ConvKind, settings_.convtyp, settings_.loglocate, settings_.convlocate, settings_.convtime});
-  Timer1.start();
+  dailySchedule_.setJob({ConvKind, settings_.convtyp, settings_.loglocate, settings_.convlocate, settings_.convtime});
+  dailySchedule_.start();
 }
 
 void frmConv::showFromTray() {
   parked_ = false;
-  Timer1.stop();
+  dailySchedule_.stop();
   showNormal();
   raise();
   activateWindow();
@@ -526,7 +535,7 @@ void frmConv::showAbout() {
 }
 
 void frmConv::endProgram() {
-  Timer1.stop();
+  dailySchedule_.stop();
   tray_->remove();
   emit programEnded();
 }
@@ -545,7 +554,7 @@ void frmConv::changeEvent(QEvent* e) {
   // The minimized window stands in for the tray: opening it is showing the settings.
   if (e->type() == QEvent::WindowStateChange && parked_ && !isMinimized()) {
     parked_ = false;
-    Timer1.stop();
+    dailySchedule_.stop();
   }
   QWidget::changeEvent(e);
 }

@@ -69,7 +69,7 @@ class frmConv : public QWidget {
   const ConvSettings& settings() const { return settings_; }
   const IisEnv& iisEnv() const { return iis_; }
   const EnvCheck& envCheck() const { return env_; }
-  DailySchedule& schedule() { return Timer1; }
+  DailySchedule& schedule() { return dailySchedule_; }
   ConvlogRunner& runner() { return runner_; }
   ConvTray& tray() { return *tray_; }
   // Whether the window stands in for the tray, minimized.
@@ -116,7 +116,7 @@ class frmConv : public QWidget {
   bool parked_ = false;
   bool checkingTime_ = false;
   ConvlogRunner runner_;
-  DailySchedule Timer1;
+  DailySchedule dailySchedule_;
   ConvTray* tray_;
 
   QComboBox* cmbTyp3;
@@ -127,18 +127,23 @@ class frmConv : public QWidget {
   QRadioButton* optConv[2];
   QRadioButton* optTime[2];
   QRadioButton* optExe[2];
-  QLabel* lbLog[4];
+  QLabel* lbLogDir;   // the server's log folder
+  QLabel* lbConvDir;  // the output folder below the log folder
+  QLabel* lbNextRun;  // the next daily run's date
+  QLabel* lbExeDir;   // the server's convlog folder
   QLineEdit* txtLog;
   QLineEdit* txtConv;
   QLineEdit* txtExe;
   QLineEdit* txtGo;
-  QPushButton* cmdRef[3];
+  QPushButton* cmdRefLog;
+  QPushButton* cmdRefConv;
+  QPushButton* cmdRefExe;
   QPushButton* cmdManual;
   QCheckBox* chkStart;
   QLabel* lbMsg;
-  QPushButton* Command1;
-  QPushButton* Command2;
-  QPushButton* Command3;
+  QPushButton* cmdConfirm;
+  QPushButton* cmdEnd;
+  QPushButton* cmdAbout;
 };
 
 }  // namespace conv

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace conv {
 namespace {
@@ -71,13 +72,22 @@ void DailySchedule::arm() {
 }
 
 void DailySchedule::tick() {
-  // A check that comes while the day's conversion still runs finds nothing to do.
+  // A check that comes while a conversion still runs finds nothing to do; its result arms
+  // the next one.
   if (running_) return;
   const QDateTime now = clock_.now();
   // A check far later than its interval: the machine slept, or the clock was moved on.
   if (lastTick_.isValid() && lastTick_.msecsTo(now) > interval_ + 120000) catchUpDue_ = true;
   lastTick_ = now;
-  if (catchUpDue_ && !catchUp(now)) return;
+  if (catchUpDue_) {
+    catchUpDue_ = false;
+    catchUp(missedRunDays(now), now);
+    return;
+  }
+  check(now);
+}
+
+void DailySchedule::check(const QDateTime& now) {
   const QTime t = toSecond(now.time());
   const QDate today = now.date();
   const QTime runTime = toSecond(job_.runTime);
@@ -96,21 +106,26 @@ void DailySchedule::tick() {
     return;
   }
 
-  // A minute's pause, so that the same second cannot start a second run.
+  // A minute's pause after it, so that the same second cannot start a second run.
   interval_ = 60000;
   lastRun_ = today;
-  const RunResult result = runFor(today);
-  runDone_ = true;
-  emit conversionDone(result);
-  arm();
+  runFor(today, [this](const RunResult& result) {
+    runDone_ = true;
+    emit conversionDone(result);
+    arm();
+  });
 }
 
-RunResult DailySchedule::runFor(const QDate& runDay) {
+void DailySchedule::runFor(const QDate& runDay, std::function<void(const RunResult&)> then) {
   running_ = true;
-  const RunResult result = runner_.run(job_.kind, job_.type, job_.outDir,
-                                       dailyLogFile(job_.logDir, typePrefix(job_.kind, job_.type), runDay));
-  running_ = false;
-  return result;
+  QPointer<DailySchedule> self(this);
+  runner_.start(job_.kind, job_.type, job_.outDir,
+                dailyLogFile(job_.logDir, typePrefix(job_.kind, job_.type), runDay),
+                [self, then = std::move(then)](const RunResult& result) {
+                  if (!self) return;
+                  self->running_ = false;
+                  then(result);
+                });
 }
 
 QList<QDate> DailySchedule::missedRunDays(const QDateTime& now) const {
@@ -133,16 +148,21 @@ QList<QDate> DailySchedule::missedRunDays(const QDateTime& now) const {
   return days;
 }
 
-bool DailySchedule::catchUp(const QDateTime& now) {
-  catchUpDue_ = false;
-  for (const QDate& day : missedRunDays(now)) {
-    const RunResult result = runFor(day);
+void DailySchedule::catchUp(QList<QDate> days, const QDateTime& now) {
+  if (days.isEmpty()) {
+    check(now);
+    return;
+  }
+  const QDate day = days.takeFirst();
+  runFor(day, [this, day, days, now](const RunResult& result) {
     lastRun_ = day;
     if (day == now.date()) runDone_ = true;  // the next check shows tomorrow's date
     emit conversionDone(result);
-    if (!active_) return false;  // stopped meanwhile (the window was opened, the program ends)
-  }
-  return true;
+    // Stopped meanwhile (the window was opened, the program ends): the rest waits for the
+    // catch-up of the next start.
+    if (!active_) return;
+    catchUp(days, now);
+  });
 }
 
 }  // namespace conv

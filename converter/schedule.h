@@ -50,8 +50,11 @@ class DailySchedule : public QObject {
   void stop();
   bool isActive() const { return active_; }
 
-  // One check; the timer calls it, tests call it after moving their clock.
+  // One check; the timer calls it, tests call it after moving their clock. A conversion
+  // it starts runs on after it returns; the checks go on once its result is in.
   void tick();
+  // True while one of its conversions runs (one at a time).
+  bool isRunning() const { return running_; }
 
   // The days of the last week whose run was missed (the machine off or asleep at the run
   // time, the settings window open across it): later than the last run, their daily log
@@ -72,9 +75,13 @@ class DailySchedule : public QObject {
 
  private:
   void arm();
-  // False when the schedule was stopped during a conversion.
-  bool catchUp(const QDateTime& now);
-  RunResult runFor(const QDate& runDay);
+  // The check of the run time, after any catch-up.
+  void check(const QDateTime& now);
+  // Converts `days` one after another, oldest first, then goes on with check(now); ends
+  // early when the schedule is stopped meanwhile.
+  void catchUp(QList<QDate> days, const QDateTime& now);
+  // Starts the conversion of `runDay`'s daily log; `then` hears its result.
+  void runFor(const QDate& runDay, std::function<void(const RunResult&)> then);
 
   const Clock& clock_;
   ConvlogRunner& runner_;

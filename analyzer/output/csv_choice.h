@@ -2,10 +2,10 @@
 // The rules of the output choice window: the CSV file name, its history and the
 // questions asked before a file is chosen. The window only forwards to these.
 
+#include "common/history_list.h"
+
 #include <QString>
 #include <QStringList>
-
-class SettingsStore;
 
 // What the choice window decided.
 enum OutputChoiceKind { OutputNothing = 0, OutputHardCopy = 1, OutputCsv = 2 };
@@ -26,10 +26,9 @@ QString CompleteCsvName(const QString& name);
 // (ending in "/") + name.
 QString CsvTargetPath(const QString& name, const QString& csvDir);
 
-// Newest first, at most ten, no two equal ignoring case; true when it changed.
-bool RecordCsvName(QStringList& history, const QString& name);
-QStringList ReadCsvHistory(const SettingsStore& store);
-void WriteCsvHistory(SettingsStore& store, const QStringList& history);
+// The names chosen before: newest first, at most ten, no two equal ignoring case, kept as
+// List0..List9 of "CSVList".
+HistoryList CsvHistory();
 
 struct CsvConfirm {
   bool accepted = false;

@@ -1,5 +1,6 @@
 #include "analyzer/output/frmCSV.h"
 
+#include "analyzer/ui/history_combo.h"
 #include "common/settings_store.h"
 #include "common/text_utils.h"
 #include "platform/ui/prompter.h"
@@ -61,7 +62,7 @@ frmCSV::frmCSV(QString& csvDir, QWidget* parent) : QDialog(parent), csvDir_(csvD
 
   // Open: nothing chosen yet, the hard copy selected, the history of names.
   result_.choice = OutputNothing;
-  setHistory(ReadCsvHistory(SettingsStore::analyzer()));
+  setHistory(CsvHistory().read(SettingsStore::analyzer()));
   cmbFile->setCurrentIndex(-1);
   cmbFile->setEditText(QString());
   Opt[0]->setChecked(true);
@@ -80,19 +81,9 @@ frmCSV::frmCSV(QString& csvDir, QWidget* parent) : QDialog(parent), csvDir_(csvD
   if (cmbFile->lineEdit()) cmbFile->lineEdit()->installEventFilter(this);
 }
 
-QStringList frmCSV::history() const {
-  QStringList h;
-  for (int i = 0; i < cmbFile->count(); ++i) h << cmbFile->itemText(i);
-  return h;
-}
+QStringList frmCSV::history() const { return ui::comboHistory(*cmbFile); }
 
-void frmCSV::setHistory(const QStringList& h) {
-  const QString text = cmbFile->currentText();
-  cmbFile->clear();
-  cmbFile->addItems(h);
-  cmbFile->setCurrentIndex(-1);
-  cmbFile->setEditText(text);
-}
+void frmCSV::setHistory(const QStringList& h) { ui::showComboHistory(*cmbFile, h); }
 
 void frmCSV::optionChosen() {
   const bool csv = Opt[1]->isChecked();
@@ -146,7 +137,7 @@ void frmCSV::okClicked() {
 void frmCSV::done(int r) {
   if (!historyWritten_) {
     historyWritten_ = true;
-    WriteCsvHistory(SettingsStore::analyzer(), history());
+    CsvHistory().write(SettingsStore::analyzer(), history());
   }
   QDialog::done(r);
 }

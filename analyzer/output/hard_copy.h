@@ -44,10 +44,18 @@ struct OutputTarget {
 bool RunHardCopy(const OutputTarget& target);
 
 // The CSV step on the grid's model and shown columns, with ESC, the busy pointer and the
-// desktop opening the file.
-void RunCsvOutput(const OutputTarget& target, const QString& path, bool heading);
+// desktop opening the file. It returns once the rows are written; the file's final write
+// goes on aside, the window kept open and its `lock` controls and column headings locked
+// until `finished` (also called when there is nothing to write).
+void RunCsvOutput(const OutputTarget& target, const QString& path, bool heading,
+                  std::function<void()> finished = {});
 
-// The whole "出力" command: the choice window modally, then the chosen output.
+// True while a CSV step of `window` is under way (RunCsvOutput until `finished`).
+bool CsvOutputBusy(const QWidget* window);
+
+// The whole "出力" command: the choice window modally, then the chosen output (a CSV
+// file's final write may still be going on when it returns). Does nothing while the
+// window's last CSV step is still under way.
 void RunOutputCommand(const OutputTarget& target);
 
 // Opens a file with the desktop's program for it; tests replace it so nothing is opened.

@@ -4,7 +4,7 @@
 #include "analyzer/output/frmCSV.h"
 #include "analyzer/output/grid_csv.h"
 #include "analyzer/ui/busy_pointer.h"
-#include "analyzer/ui/worker_wait.h"
+#include "analyzer/ui/worker_fetch.h"
 #include "common/show_msg.h"
 #include "platform/ui/prompter.h"
 
@@ -159,8 +159,43 @@ bool RunHardCopy(const OutputTarget& t) {
   }
 }
 
-void RunCsvOutput(const OutputTarget& t, const QString& path, bool heading) {
-  if (!t.grid || !t.grid->model()) return;
+namespace {
+
+// One CSV step under way: the window kept open and its controls locked until the file's
+// final write has ended.
+// Set on the window while its CSV step is under way.
+constexpr char kCsvBusy[] = "csvOutputBusy";
+
+struct CsvRun {
+  CsvRun(bool* stop, QWidget* w) : observer(stop), guard(w), window(w) {
+    if (window) window->setProperty(kCsvBusy, true);
+  }
+  EventObserver observer;
+  CloseGuard guard;
+  QList<QPointer<QWidget>> locked;
+  QPointer<QWidget> window;
+  QPointer<QHeaderView> header;
+  bool clickable = true;
+  std::unique_ptr<ui::WorkerFetch> worker = std::make_unique<ui::WorkerFetch>();
+
+  void release() {
+    if (header) header->setSectionsClickable(clickable);
+    for (const QPointer<QWidget>& w : locked)
+      if (w) w->setEnabled(true);
+    locked.clear();
+    if (window) window->setProperty(kCsvBusy, false);
+    // Its end is being reported from inside it: deleted once that has returned.
+    if (worker) worker.release()->deleteLater();
+  }
+};
+
+}  // namespace
+
+void RunCsvOutput(const OutputTarget& t, const QString& path, bool heading, std::function<void()> finished) {
+  if (!t.grid || !t.grid->model()) {
+    if (finished) finished();
+    return;
+  }
   if (t.beforeCsv) {
     ui::BusyPointer wait;
     t.beforeCsv();
@@ -168,23 +203,22 @@ void RunCsvOutput(const OutputTarget& t, const QString& path, bool heading) {
   const QAbstractItemModel& model = *t.grid->model();
   // The shown columns in the order the grid shows them.
   QList<int> columns;
-  const QHeaderView* header = t.grid->horizontalHeader();
+  QHeaderView* header = t.grid->horizontalHeader();
   for (int v = 0; v < header->count(); ++v) {
     const int c = header->logicalIndex(v);
     if (!header->isSectionHidden(c)) columns << c;
   }
-  EventObserver observer(t.stopRequest);
-  CloseGuard guard(t.window);
-  QList<QPointer<QWidget>> locked;
+  auto run = std::make_shared<CsvRun>(t.stopRequest, t.window);
   for (QWidget* w : t.lock)
     if (w && w->isEnabled()) {
       w->setEnabled(false);
-      locked << w;
+      run->locked << w;
     }
-  const bool clickable = t.grid->horizontalHeader()->sectionsClickable();
-  t.grid->horizontalHeader()->setSectionsClickable(false);
+  run->header = header;
+  run->clickable = header->sectionsClickable();
+  header->setSectionsClickable(false);
   GridCsvHooks hooks;
-  hooks.observer = &observer;
+  hooks.observer = &run->observer;
   hooks.busy = [](bool on) {
     if (on)
       QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -193,17 +227,29 @@ void RunCsvOutput(const OutputTarget& t, const QString& path, bool heading) {
   };
   hooks.open = opener();
   hooks.rows = t.csvRows;
-  hooks.aside = [](const std::function<void()>& work) {
-    ui::WorkerWait wait;
-    wait.run([&](sys::BackgroundTask::Stop&) { work(); });
+  // Weak: the step's own callbacks keep it alive, not its hooks.
+  std::weak_ptr<CsvRun> weak = run;
+  hooks.aside = [weak](std::function<bool()> work, std::function<void(bool)> then) {
+    const auto r = weak.lock();
+    if (!r || !r->worker) {
+      then(work());
+      return;
+    }
+    auto ok = std::make_shared<bool>(false);
+    r->worker->start([work = std::move(work), ok](sys::BackgroundTask::Stop&) { *ok = work(); },
+                     [ok, then = std::move(then)](std::exception_ptr error) { then(!error && *ok); });
   };
-  RunGridCsv(model, columns, path, heading, hooks);
-  t.grid->horizontalHeader()->setSectionsClickable(clickable);
-  for (const QPointer<QWidget>& w : locked)
-    if (w) w->setEnabled(true);
+  StartRunGridCsv(model, columns, path, heading, hooks, [run, finished = std::move(finished)](const GridCsvResult&) {
+    run->release();
+    if (finished) finished();
+  });
 }
 
+bool CsvOutputBusy(const QWidget* window) { return window && window->property(kCsvBusy).toBool(); }
+
 void RunOutputCommand(const OutputTarget& t) {
+  // One output at a time: the last CSV file of this window is still being written.
+  if (CsvOutputBusy(t.window)) return;
   QString fallbackDir;
   frmCSV choice(t.csvDir ? *t.csvDir : fallbackDir, t.window);
   choice.exec();

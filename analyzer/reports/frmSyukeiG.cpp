@@ -1,8 +1,5 @@
 #include "analyzer/reports/frmSyukeiG.h"
 
-#include "analyzer/browse/list_texts.h"
-#include "analyzer/browse/url_history.h"
-#include "analyzer/browse/view_query.h"
 #include "analyzer/output/hard_copy.h"
 #include "analyzer/reports/bar_chart_gui.h"
 #include "analyzer/reports/tally_query.h"
@@ -10,7 +7,6 @@
 #include "analyzer/reports/tally_window.h"
 #include "analyzer/store/session.h"
 #include "analyzer/ui/busy_pointer.h"
-#include "analyzer/ui/history_combo.h"
 #include "analyzer/ui/main_window_host.h"
 #include "analyzer/ui/twips.h"
 #include "common/settings_store.h"
@@ -32,32 +28,68 @@
 namespace {
 
 const QString kHistorySection = QStringLiteral("TargetURL");
-constexpr int kWidth = 9900, kHeight = 6075;
+
+// The window's layout, in twips.
+constexpr QSize kWindowSize(9900, 6075);
+constexpr QRect kHeaderBox(216, 180, 6072, 300);
+
+// Weekday chart: seven bars at a fixed step, each with its value below the chart.
+constexpr QRect kWeekdayTitleBox(216, 540, 2000, 240);
+constexpr QRect kWeekdayBox(216, 792, 6070, 1740);
+constexpr int kWeekdayCaptionWidth = 828;
+constexpr int kWeekdayRuleTo = 6120;
+constexpr int kWeekdayFirstBarX = 432;
+constexpr int kWeekdayBarStep = 864;
+constexpr QSize kWeekdayValueSize(828, 220);
+constexpr int kWeekdayValueY = 2550;
+
+// Hour chart: 24 bars; the values alternate between two rows so that they do not touch.
+constexpr QRect kHourTitleBox(216, 2960, 1500, 240);
+constexpr QRect kAverageBox(1716, 2960, 3000, 240);
+constexpr QRect kHourBox(216, 3204, 9444, 2208);
+constexpr int kHourCaptionWidth = 360;
+constexpr int kHourRuleFrom = -72;
+constexpr int kHourRuleTo = 9612;
 constexpr int kHourX[24] = {360,  756,  1116, 1512, 1872, 2268, 2628, 3024, 3384, 3780, 4140, 4536,
                             4896, 5292, 5652, 6048, 6408, 6804, 7164, 7560, 7920, 8316, 8676, 9072};
-constexpr int kWeekdayBox[4] = {216, 792, 6070, 1740};
-constexpr int kHourBox[4] = {216, 3204, 9444, 2208};
+constexpr QSize kHourValueSize(780, 200);
+constexpr int kHourValueEvenY = 5430;
+constexpr int kHourValueOddY = 5610;
+
+constexpr int kChartRuleY = 180;
+
+// The target frame and what it holds, relative to the frame.
+constexpr QRect kTargetFrameBox(6480, 120, 3180, 2880);
+constexpr QRect kTargetLabelBox(120, 330, 960, 300);
+constexpr QRect kTargetListBox(1020, 300, 2040, 330);
+constexpr QRect kUrlLabelBox(120, 780, 960, 300);
+constexpr QRect kUrlBox(1020, 750, 2040, 330);
+constexpr QRect kSumOptionBox(120, 1260, 1500, 300);
+constexpr QRect kAverageOptionBox(1620, 1260, 1500, 300);
+constexpr int kButtonY = 1860;
+constexpr QSize kButtonSize(960, 420);
+constexpr int kButtonX[3] = {120, 1110, 2100};
 
 BarChart::Layout weekdayLayout() {
   BarChart::Layout l;
-  l.captionWidth = 828;
-  l.ruleY = 180;
+  l.captionWidth = kWeekdayCaptionWidth;
+  l.ruleY = kChartRuleY;
   l.ruleFrom = 0;
-  l.ruleTo = 6120;
+  l.ruleTo = kWeekdayRuleTo;
   l.base = kWeekdayBase;
   for (int j = 0; j < 7; ++j) {
     const QColor colour = j == 0 ? QColor(Qt::red) : j == 6 ? QColor(Qt::blue) : QColor(Qt::black);
-    l.bars.push_back({432 + 864 * j, colour, WeekdayName(j + 1), colour});
+    l.bars.push_back({kWeekdayFirstBarX + kWeekdayBarStep * j, colour, WeekdayName(j + 1), colour});
   }
   return l;
 }
 
 BarChart::Layout hourLayout() {
   BarChart::Layout l;
-  l.captionWidth = 360;
-  l.ruleY = 180;
-  l.ruleFrom = -72;
-  l.ruleTo = 9612;
+  l.captionWidth = kHourCaptionWidth;
+  l.ruleY = kChartRuleY;
+  l.ruleFrom = kHourRuleFrom;
+  l.ruleTo = kHourRuleTo;
   l.base = kHourBase;
   for (int h = 0; h < 24; ++h) {
     const Rgb c = HourBarColour(h);
@@ -82,6 +114,7 @@ frmSyukeiG::frmSyukeiG(MainWindowHost& host, BrowseState& state, QWidget* parent
   // Nothing else of the program may act while the window is open: its runs read the
   // shared view state.
   setModal(true);
+  const auto inTwips = [this](const QRect& r) { return twips(r.x(), r.y(), r.width(), r.height()); };
   QFont bold = font();
   bold.setBold(true);
 
@@ -92,62 +125,67 @@ frmSyukeiG::frmSyukeiG(MainWindowHost& host, BrowseState& state, QWidget* parent
   QPalette white = palette();
   white.setColor(QPalette::Window, Qt::white);
   lbYobi->setPalette(white);
-  lbYobi->setGeometry(twips(216, 180, 6072, 300));
+  lbYobi->setGeometry(inTwips(kHeaderBox));
 
   auto* title0 = new QLabel(QStringLiteral("曜日別集計"), this);
   title0->setFont(bold);
-  title0->setGeometry(twips(216, 540, 2000, 240));
+  title0->setGeometry(inTwips(kWeekdayTitleBox));
   weekdayChart = new BarChart(weekdayLayout(), this);
   weekdayChart->setPalette(white);
   weekdayChart->setToolTip(QStringLiteral("期間内の同一曜日毎に集計"));
-  weekdayChart->setGeometry(twips(kWeekdayBox[0], kWeekdayBox[1], kWeekdayBox[2], kWeekdayBox[3]));
+  weekdayChart->setGeometry(inTwips(kWeekdayBox));
   for (int j = 0; j < 7; ++j) {
     lbCnt[std::size_t(j)] = valueLabel(this);
-    lbCnt[std::size_t(j)]->setGeometry(twips(kWeekdayBox[0] + 432 + 864 * j - 414, 2550, 828, 220));
+    const int centre = kWeekdayBox.x() + kWeekdayFirstBarX + kWeekdayBarStep * j;
+    lbCnt[std::size_t(j)]->setGeometry(
+        inTwips(QRect(QPoint(centre - kWeekdayValueSize.width() / 2, kWeekdayValueY), kWeekdayValueSize)));
   }
 
   auto* title1 = new QLabel(QStringLiteral("時間帯別集計"), this);
   title1->setFont(bold);
-  title1->setGeometry(twips(216, 2960, 1500, 240));
+  title1->setGeometry(inTwips(kHourTitleBox));
   lbAv = new QLabel(this);
   QPalette blue = lbAv->palette();
   blue.setColor(QPalette::WindowText, Qt::blue);
   lbAv->setPalette(blue);
-  lbAv->setGeometry(twips(1716, 2960, 3000, 240));
+  lbAv->setGeometry(inTwips(kAverageBox));
   hourChart = new BarChart(hourLayout(), this);
   hourChart->setPalette(white);
   hourChart->setToolTip(QStringLiteral("午前0時から午後23時59分の間を１時間単位で集計"));
-  hourChart->setGeometry(twips(kHourBox[0], kHourBox[1], kHourBox[2], kHourBox[3]));
+  hourChart->setGeometry(inTwips(kHourBox));
   for (int h = 0; h < 24; ++h) {
     lbCnt2[std::size_t(h)] = valueLabel(this);
-    lbCnt2[std::size_t(h)]->setGeometry(twips(kHourBox[0] + kHourX[h] - 390, h % 2 ? 5610 : 5430, 780, 200));
+    const int centre = kHourBox.x() + kHourX[h];
+    lbCnt2[std::size_t(h)]->setGeometry(inTwips(QRect(
+        QPoint(centre - kHourValueSize.width() / 2, h % 2 ? kHourValueOddY : kHourValueEvenY), kHourValueSize)));
   }
 
   Frame1 = new QGroupBox(this);
-  Frame1->setGeometry(twips(6480, 120, 3180, 2880));
+  Frame1->setGeometry(inTwips(kTargetFrameBox));
   auto* label0 = new QLabel(QStringLiteral("対象URL："), Frame1);
-  label0->setGeometry(twips(120, 330, 960, 300));
+  label0->setGeometry(inTwips(kTargetLabelBox));
   cmbTarget0 = new QComboBox(Frame1);
-  cmbTarget0->setGeometry(twips(1020, 300, 2040, 330));
+  cmbTarget0->setGeometry(inTwips(kTargetListBox));
   Label1_1 = new QLabel(QStringLiteral("指定URL："), Frame1);
-  Label1_1->setGeometry(twips(120, 780, 960, 300));
+  Label1_1->setGeometry(inTwips(kUrlLabelBox));
   cmbTarget1 = new QComboBox(Frame1);
   cmbTarget1->setEditable(true);
   cmbTarget1->setInsertPolicy(QComboBox::NoInsert);
-  cmbTarget1->setGeometry(twips(1020, 750, 2040, 330));
+  target_ = std::make_unique<TargetUrlSelector>(*Label1_1, *cmbTarget0, *cmbTarget1, kHistorySection);
+  cmbTarget1->setGeometry(inTwips(kUrlBox));
   Option1_0 = new QRadioButton(QStringLiteral("集計値を表示"), Frame1);
-  Option1_0->setGeometry(twips(120, 1260, 1500, 300));
+  Option1_0->setGeometry(inTwips(kSumOptionBox));
   Option1_0->setChecked(true);
   Option1_1 = new QRadioButton(QStringLiteral("平均値を表示"), Frame1);
-  Option1_1->setGeometry(twips(1620, 1260, 1500, 300));
+  Option1_1->setGeometry(inTwips(kAverageOptionBox));
   cmdSh = button(QStringLiteral("再実行"), QStringLiteral("現在の対象URLで再検索"), Frame1);
   cmdPrn = button(QStringLiteral("出力"), QStringLiteral("画面印刷 ＆ ﾃｷｽﾄ出力"), Frame1);
   cmdCancel = button(QStringLiteral("閉じる"), QStringLiteral("現在のﾌｫｰﾑを閉じる"), Frame1);
-  cmdSh->setGeometry(twips(120, 1860, 960, 420));
-  cmdPrn->setGeometry(twips(1110, 1860, 960, 420));
-  cmdCancel->setGeometry(twips(2100, 1860, 960, 420));
+  cmdSh->setGeometry(inTwips(QRect(QPoint(kButtonX[0], kButtonY), kButtonSize)));
+  cmdPrn->setGeometry(inTwips(QRect(QPoint(kButtonX[1], kButtonY), kButtonSize)));
+  cmdCancel->setGeometry(inTwips(QRect(QPoint(kButtonX[2], kButtonY), kButtonSize)));
 
-  setFixedSize(twips(0, 0, kWidth, kHeight).size());
+  setFixedSize(inTwips(QRect(QPoint(0, 0), kWindowSize)).size());
   // Nothing to show or write until a run has counted.
   clearTally();
 
@@ -181,13 +219,7 @@ QRect frmSyukeiG::twips(int x, int y, int w, int h) const {
 
 void frmSyukeiG::start() {
   shown_ = false;
-  cmbTarget1->addItems(ReadUrlHistory(SettingsStore::analyzer(), kHistorySection));
-  cmbTarget1->setCurrentIndex(-1);
-  if (!state_.tallyRequest.specifiedUrl.isEmpty()) cmbTarget1->setEditText(state_.tallyRequest.specifiedUrl);
-  cmbTarget0->addItems(TargetUrlChoices());
-  cmbTarget0->setCurrentIndex(state_.tallyRequest.targetChoice);
-  targetChosen(cmbTarget0->currentIndex());
-  cmbTarget1->setToolTip(TargetUrlTip());
+  target_->open(SettingsStore::analyzer(), state_.tallyRequest);
   Frame1->setTitle(QStringLiteral("集計対象：") +
                    TallyViewName(state_.curViewKind, host_.session().prefs.specifiedAddress));
   if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -196,7 +228,7 @@ void frmSyukeiG::start() {
 }
 
 void frmSyukeiG::targetChosen(int index) {
-  ui::showSpecifiedUrlBox(*Label1_1, *cmbTarget1, index == TargetSpecified, shown_);
+  target_->chosen(index, shown_);
 }
 
 void frmSyukeiG::clearTally() {
@@ -229,12 +261,10 @@ void frmSyukeiG::Jiko() {
   Session& session = host_.session();
   QString where;
   if (!steps_([&] {
-        const TargetUrlCondition target = BuildTargetUrlCondition(
-            cmbTarget0->currentIndex(), cmbTarget1->currentText(), session.prefs.defaultDocs, session.prefs.homePageExts);
-        if (target.historyEntry) cmbChk(*target.historyEntry);
+        const QString target = target_->condition(session.prefs);
         const int kind = state_.curViewKind;
         const QString view = kind >= ViewAll && kind <= ViewErrors ? state_.viewQuery[kind].condition : QString();
-        where = TallyWhere(view, target.condition);
+        where = TallyWhere(view, target);
       }))
     return;
   runCount(where, average);
@@ -322,13 +352,6 @@ void frmSyukeiG::writeCsv(const QString& path, bool heading) {
   ShowMsg(QStringLiteral("出力完了"), path + QStringLiteral(" へ書出しました。"), 40);
 }
 
-QStringList frmSyukeiG::urlHistory() const { return ui::comboHistory(*cmbTarget1); }
-
-void frmSyukeiG::cmbChk(const QString& entry) {
-  QStringList h = urlHistory();
-  if (CmbChk(h, entry)) ui::showComboHistory(*cmbTarget1, h);
-}
-
 void frmSyukeiG::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   shown_ = true;
@@ -355,7 +378,7 @@ void frmSyukeiG::done(int result) {
       db_.reset();
     }
     SettingsStore& store = SettingsStore::analyzer();
-    WriteUrlHistory(store, kHistorySection, urlHistory());
+    target_->save(store);
     ReportCloseFailures(windowTitle(), dbError, store.sync(), store.filePath());
   }
   QDialog::done(result);

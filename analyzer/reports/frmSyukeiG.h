@@ -5,6 +5,7 @@
 
 #include "analyzer/browse/browse_state.h"
 #include "analyzer/reports/tally_steps.h"
+#include "analyzer/reports/target_url_gui.h"
 #include "analyzer/reports/weekday_hour.h"
 #include "analyzer/ui/busy_controls.h"
 #include "analyzer/ui/worker_fetch.h"
@@ -40,8 +41,7 @@ class frmSyukeiG : public QDialog {
   void setCounter(Counter counter) { counter_ = std::move(counter); }
   // "出力": the output choice, then the hard copy or the window's own CSV file.
   void output();
-  void cmbChk(const QString& entry);
-  QStringList urlHistory() const;
+  QStringList urlHistory() const { return target_->history(); }
   const WeekdayHourTally& tally() const { return tally_; }
   // Whether the labels and bars hold the figures of a run (else they are empty).
   bool hasFigures() const { return hasFigures_; }
@@ -79,6 +79,7 @@ class frmSyukeiG : public QDialog {
   MainWindowHost& host_;
   BrowseState& state_;
   std::unique_ptr<db::Database> db_;
+  std::unique_ptr<TargetUrlSelector> target_;
   WeekdayHourTally tally_;
   ViewSpanInfo runSpan_;  // of the run under way or last shown
   bool hasFigures_ = false;

@@ -1,8 +1,6 @@
 #include "analyzer/reports/tally_frame_gui.h"
 
-#include "analyzer/browse/list_texts.h"
 #include "analyzer/browse/log_grid_model.h"
-#include "analyzer/browse/url_history.h"
 #include "analyzer/browse/view_query.h"
 #include "analyzer/browse/windowed_grid_gui.h"
 #include "analyzer/output/hard_copy.h"
@@ -11,7 +9,6 @@
 #include "analyzer/store/session.h"
 #include "analyzer/ui/busy_pointer.h"
 #include "analyzer/ui/grid_look.h"
-#include "analyzer/ui/history_combo.h"
 #include "analyzer/ui/main_window_host.h"
 #include "analyzer/ui/twips.h"
 #include "common/settings_store.h"
@@ -72,6 +69,7 @@ TallyFrame::TallyFrame(TallyReport report, MainWindowHost& host, BrowseState& st
   cmbTarget1->setInsertPolicy(QComboBox::NoInsert);
   cmbTarget1->setMinimumWidth(200);
   cmdCancel = button(QStringLiteral("閉じる"), QStringLiteral("現在のﾌｫｰﾑを閉じる"), Picture1);
+  target_ = std::make_unique<TargetUrlSelector>(*Label1_2, *cmbTarget0, *cmbTarget1, keys_.history);
 
   panel_->addWidget(lbYobi, 0, 0, 1, 2);
   panel_->addWidget(Label1_0, 0, 2, 1, 4);
@@ -130,14 +128,8 @@ double TallyFrame::dpi() const { return logicalDpiX(); }
 void TallyFrame::start() {
   shown_ = false;
   SettingsStore& store = SettingsStore::analyzer();
-  cmbTarget1->addItems(ReadUrlHistory(store, keys_.history));
-  cmbTarget1->setCurrentIndex(-1);
-  cmbTarget1->setEditText(state_.tallyRequest.specifiedUrl);
-  cmbTarget0->addItems(TargetUrlChoices());
-  cmbTarget0->setCurrentIndex(state_.tallyRequest.targetChoice);
-  targetChosen(cmbTarget0->currentIndex());
+  target_->open(store, state_.tallyRequest);
   defaultArmed_ = false;
-  cmbTarget1->setToolTip(TargetUrlTip());
   lbYobi->setText(TallyPeriodLabel(state_.viewSpan));
   lbYobi->setMinimumWidth(lbYobi->fontMetrics().horizontalAdvance(lbYobi->text()) + 16);
 
@@ -151,7 +143,7 @@ void TallyFrame::start() {
 }
 
 void TallyFrame::targetChosen(int index) {
-  ui::showSpecifiedUrlBox(*Label1_2, *cmbTarget1, index == TargetSpecified, shown_);
+  target_->chosen(index, shown_);
   defaultArmed_ = true;
 }
 
@@ -163,11 +155,9 @@ void TallyFrame::Jiko() {
   // The view is taken once: the status label names the view that was counted.
   const int kind = state_.curViewKind;
   if (!steps_([&] {
-        const TargetUrlCondition target = BuildTargetUrlCondition(
-            cmbTarget0->currentIndex(), cmbTarget1->currentText(), session.prefs.defaultDocs, session.prefs.homePageExts);
-        if (target.historyEntry) cmbChk(*target.historyEntry);
+        const QString target = target_->condition(session.prefs);
         const QString view = kind >= ViewAll && kind <= ViewErrors ? state_.viewQuery[kind].condition : QString();
-        spec = {report_, TallyWhere(view, target.condition), bucket()};
+        spec = {report_, TallyWhere(view, target), bucket()};
         query_ = TallyQueryText(spec);
       }))
     return;
@@ -303,13 +293,6 @@ void TallyFrame::output() {
   RunOutputCommand(t);
 }
 
-QStringList TallyFrame::urlHistory() const { return ui::comboHistory(*cmbTarget1); }
-
-void TallyFrame::cmbChk(const QString& entry) {
-  QStringList h = urlHistory();
-  if (CmbChk(h, entry)) ui::showComboHistory(*cmbTarget1, h);
-}
-
 void TallyFrame::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   GridResize();
@@ -363,7 +346,7 @@ void TallyFrame::saveOnClose() {
     }
     db_.reset();
   }
-  WriteUrlHistory(store, keys_.history, urlHistory());
+  target_->save(store);
   const int winState = isMaximized() ? 2 : isMinimized() ? 1 : 0;
   store.write(QStringLiteral("Settings"), keys_.state, qint64(winState));
   if (winState == 0) {

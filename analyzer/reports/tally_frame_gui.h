@@ -9,6 +9,7 @@
 #include "analyzer/browse/browse_state.h"
 #include "analyzer/reports/tally_run.h"
 #include "analyzer/reports/tally_steps.h"
+#include "analyzer/reports/target_url_gui.h"
 #include "analyzer/reports/tally_window.h"
 #include "analyzer/ui/busy_controls.h"
 #include "analyzer/ui/worker_fetch.h"
@@ -47,7 +48,6 @@ class TallyFrame : public QDialog {
   bool busy() const { return firstRunPending_ || fetch_.busy(); }
   void setOpener(Opener opener) { opener_ = std::move(opener); }
   void GridResize();
-  void cmbChk(const QString& entry);
   void sortByColumn(int column);
   // "出力": the output choice, then the hard copy or the CSV of every column.
   void output();
@@ -55,7 +55,7 @@ class TallyFrame : public QDialog {
   TallyReport report() const { return report_; }
   QString query() const { return query_; }
   qint64 rowCount() const { return rows_; }
-  QStringList urlHistory() const;
+  QStringList urlHistory() const { return target_->history(); }
   QTableView* grid() const { return DBGrid1; }
   LogGridModel* model() const { return model_; }
 
@@ -102,6 +102,7 @@ class TallyFrame : public QDialog {
   QTableView* DBGrid1 = nullptr;
   QGridLayout* panel_ = nullptr;
   ui::FrozenColumns* frozen_ = nullptr;  // the row headings of a cross tab
+  std::unique_ptr<TargetUrlSelector> target_;
   QString query_;
   qint64 rows_ = 0;
   std::vector<int> widths_;      // twips, 0 = the grid's own

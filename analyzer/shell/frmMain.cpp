@@ -1,31 +1,17 @@
+// frmMain: the window's placement, menus, tool bar and status bar, the window menu, and
+// the exit steps. The commands themselves are in frmMain_commands.cpp.
 #include "analyzer/shell/frmMain.h"
 
 #include "analyzer/browse/list_texts.h"
 #include "analyzer/browse/view_controller_gui.h"
-#include "analyzer/options/env_reset.h"
-#include "analyzer/options/frmOptions.h"
-#include "analyzer/options/frmOptions2.h"
-#include "analyzer/reports/frmSyukei.h"
-#include "analyzer/reports/frmSyukeiC.h"
-#include "analyzer/reports/frmSyukeiC2.h"
-#include "analyzer/reports/frmSyukeiG.h"
-#include "analyzer/shell/PrgFrm.h"
-#include "analyzer/shell/frmAbout.h"
 #include "analyzer/shell/main_commands.h"
 #include "analyzer/shell/main_settings.h"
-#include "analyzer/shell/startup.h"
-#include "analyzer/ui/busy_pointer.h"
 #include "analyzer/ui/desktop_opener.h"
 #include "analyzer/shell/status_panel_gui.h"
 #include "analyzer/shell/status_texts.h"
 #include "analyzer/ui/twips.h"
-#include "analyzer/store/stored_db.h"
-#include "analyzer/tools/frmPing.h"
 #include "common/settings_store.h"
-#include "common/show_msg.h"
 #include "common/text_utils.h"
-#include "common/user_guide.h"
-#include "platform/ui/prompter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,21 +32,6 @@
 #include <QUrl>
 
 namespace {
-
-const QString kLogFilter = QStringLiteral(
-    "ﾛｸﾞﾌｧｲﾙ型式 (*.log)|*.log|IIS4-ﾛｸﾞﾌｧｲﾙ型式 (*.log*)|*.log*|全ての型式 (*.*)|*.*|"
-    "圧縮ﾛｸﾞﾌｧｲﾙ (*.gz)|*.gz");
-const QString kMdbFilter = QStringLiteral("Access形式 (*.mdb)|*.mdb");
-
-// The pattern offered as the initial name for a filter position (1-based).
-QString logPatternOf(int position) {
-  switch (position) {
-    case 2: return QStringLiteral("*.log*");
-    case 3: return QStringLiteral("*.*");
-    case 4: return QStringLiteral("*.gz");
-    default: return QStringLiteral("*.log");
-  }
-}
 
 struct ViewButton {
   const char* caption;
@@ -413,26 +384,6 @@ bool frmMain::viewCommandsEnabled() const { return ToolCmd[0]->isEnabled(); }
 
 bool frmMain::normalAccessOnly() const { return Check1->isChecked(); }
 
-void frmMain::openTallyWindow(int button) {
-  if (button == 2) {
-    frmSyukeiG chart(*this, browse_, this);
-    chart.setModal(true);
-    chart.start();
-    chart.exec();
-    return;
-  }
-  std::unique_ptr<TallyFrame> tally;
-  switch (button) {
-    case 0: tally = std::make_unique<frmSyukei>(*this, browse_, this); break;
-    case 1: tally = std::make_unique<frmSyukeiC2>(*this, browse_, this); break;
-    case 3: tally = std::make_unique<frmSyukeiC>(*this, browse_, this); break;
-    default: return;
-  }
-  tally->setModal(true);
-  tally->start();
-  tally->exec();
-}
-
 void frmMain::setSaveEnabled(bool enabled) {
   menuItem(QStringLiteral("mnuFileSave"))->setEnabled(enabled);
   menuItem(QStringLiteral("mnuFileSaveAs"))->setEnabled(enabled);
@@ -441,171 +392,6 @@ void frmMain::setSaveEnabled(bool enabled) {
 void frmMain::check1Changed(bool checked) {
   session_.prefs.accessViewFlg = checked ? 1 : 0;
   if (views_) views_->normalAccessOnlyChanged();
-}
-
-// --- opening files -----------------------------------------------------------------
-
-void frmMain::openCommandLine(const QStringList& arguments) {
-  switch (ReadCmdLine(session_, arguments)) {
-    case 1: LogOpen(1); break;
-    case 2: MdbOpen(1); break;
-    default:
-      if (session_.prefs.openFlg == 1) LogOpen(0);
-      break;
-  }
-}
-
-void frmMain::unloadChildren(bool lastFirst) {
-  QList<QMdiSubWindow*> list = mdi_->subWindowList(QMdiArea::CreationOrder);
-  if (lastFirst) std::reverse(list.begin(), list.end());
-  for (QMdiSubWindow* w : list) {
-    QPointer<QMdiSubWindow> p(w);
-    p->close();  // each window runs its own unload steps
-    if (p) delete p.data();
-  }
-}
-
-bool frmMain::closeCurrentWork() {
-  if (mdi_->subWindowList().isEmpty()) return true;
-  if (ShowMsg(QStringLiteral("確認"), QStringLiteral("現在作業中のﾃﾞｰﾀを閉じます。"), 21) != ui::ButtonOk)
-    return false;
-  unloadChildren(true);
-  return true;
-}
-
-void frmMain::runOpen(OpenOutcome (*run)(Session&, ImportObserver&)) {
-  OpenOutcome o;
-  {
-    PrgFrm progress(this);
-    setEnabled(false);
-    o = run(session_, progress);
-    progress.end();
-    setEnabled(true);
-  }
-  switch (o.kind) {
-    case OpenOutcome::Ignored:
-      return;
-    case OpenOutcome::Stopped:
-      toolOn(false);
-      return;
-    case OpenOutcome::Aborted:
-      close();
-      return;
-    case OpenOutcome::Failed:
-      // The command line gets the same box: a failure must not pass unseen.
-      ShowMsg(QStringLiteral("ｵｰﾌﾟﾝｴﾗｰ"), OpenErrorText(o.description, o.errorCode), 10);
-      return;
-    case OpenOutcome::Opened:
-      break;
-  }
-  // The import's record count comes first; the list window that opens next writes its
-  // own, fuller text over it.
-  if (!o.statusText1.isEmpty()) setStatusText(1, o.statusText1);
-  ToolCmdClick(0);
-  setSaveEnabled(true);
-  setCaption(MainCaption(true));
-  setStatusText(2, o.statusText2);
-}
-
-void frmMain::LogOpen(int mode) {
-  if (!closeCurrentWork()) return;
-  views_->resetPeriod();
-  if (mode == 0) {
-    Preferences& p = session_.prefs;
-    ui::FileDialogRequest req;
-    req.title = QStringLiteral("log形式ﾌｧｲﾙを開く");
-    req.filter = kLogFilter;
-    req.filterIndex = p.fileTypInd + 1;
-    req.initialPath = p.dataPath + logPatternOf(req.filterIndex);
-    req.multiSelect = true;
-    const OpenDialogPick pick = TakeOpenDialogResult(ui::prompter().openFiles(req));
-    if (!pick.taken) return;
-    p.fileTypInd = pick.fileTypInd;
-    p.dataPath = pick.folder;
-    session_.cmdFiles = pick.files;
-  }
-  runOpen(&LogOpenRun);
-}
-
-void frmMain::MdbOpen(int mode) {
-  if (!closeCurrentWork()) return;
-  views_->resetPeriod();
-  if (mode == 0) {
-    ui::FileDialogRequest req;
-    req.title = QStringLiteral("mdb形式ﾌｧｲﾙを開く");
-    req.filter = kMdbFilter;
-    req.filterIndex = 1;
-    req.initialPath = session_.prefs.dataPath2 + QStringLiteral("*.mdb");
-    req.multiSelect = true;
-    const OpenDialogPick pick = TakeOpenDialogResult(ui::prompter().openFiles(req));
-    if (!pick.taken) return;
-    session_.prefs.dataPath2 = pick.folder;
-    session_.cmdFiles = pick.files;
-  }
-  runOpen(&MdbOpenRun);
-}
-
-void frmMain::SaveCommand() {
-  SaveOutcome o;
-  {
-    ui::BusyPointer busy;
-    o = SaveDb(session_);
-  }
-  setStatusText(2, o.statusText2);
-}
-
-void frmMain::SaveAsCommand() {
-  ui::FileDialogRequest req;
-  req.title = QStringLiteral("名前を付けて保存");
-  req.filter = kMdbFilter;
-  req.filterIndex = 1;
-  req.initialPath = session_.saveDbPath;
-  const ui::FileDialogResult r = ui::prompter().saveFile(req);
-  if (r.cancelled || r.paths.isEmpty() || r.paths.first().isEmpty()) return;
-  const SaveOutcome o = SaveDbAs(session_, r.paths.first());
-  setStatusText(2, o.statusText2);
-}
-
-// --- other commands ----------------------------------------------------------------
-
-void frmMain::ToolCmdClick(int index) {
-  if (index >= 0 && index < 5)
-    views_->openView(index + 1);
-  else if (index == 5)
-    views_->openPeriodWindow();
-}
-
-void frmMain::EnvironmentReset() {
-  if (!ResetEnvironment(SettingsStore::analyzer())) return;
-  endedWithoutUnload_ = true;
-  programEnd_();
-}
-
-// Both windows change the session's values themselves; open list windows take the new
-// field flags at their next layout, every other value counts from its next use.
-void frmMain::OptionsCommand() {
-  frmOptions w(session_.prefs, browse_.fieldFlags, this);
-  w.exec();
-}
-
-void frmMain::Options2Command() {
-  frmOptions2 w(session_, this);
-  w.exec();
-}
-
-void frmMain::HelpCommand() { OpenGuide(session_.appDir, openUrl_); }
-
-void frmMain::AboutCommand() {
-  frmAbout about(this);
-  about.exec();
-}
-
-void frmMain::ConverterCommand() { StartConverter(session_.appDir); }
-
-void frmMain::PingCommand(bool trace) {
-  frmPing w(session_.tempDir, session_.osFamily, openUrl_, this);
-  w.prepare(trace ? PingMode::Trace : PingMode::Ping, session_.prefs.pingTarget);
-  if (w.exec() == QDialog::Accepted) session_.prefs.pingTarget = w.address();
 }
 
 // --- window menu -------------------------------------------------------------------

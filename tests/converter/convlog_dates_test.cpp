@@ -4,6 +4,7 @@
 #include "converter/convlog_runner.h"
 #include "converter/conv_types.h"
 
+#include "tests/converter/run_to_end.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>
@@ -24,7 +25,7 @@ TEST(ConvlogDates, TheNcsaConversionKeepsTheServersDates) {
   conv::ConvlogRunner runner(QStringLiteral(TAVRIN_BINARY_DIR), conv::RunLog(env.path("runs.log")));
 
   // IIS log to NCSA without lookup, as the settings window's type 3 of the newer kind runs it
-  const conv::RunResult r = runner.RunConvlog4(3, out, env.path("logs/IN261201.log"));
+  const conv::RunResult r = runToEnd(runner, conv::KindIis4, 3, out, env.path("logs/IN261201.log"));
   EXPECT_TRUE(r.ok()) << r.outcomeText().toStdString() << " " << r.outcome.errorOutput.toStdString();
   EXPECT_TRUE(r.command.text.contains(" -ii -l1 -t ncsa ")) << r.command.text.toStdString();
   // the name as the type's label shows it: INyymmdd.log --> INmmddyy.log.ncsa

@@ -3,6 +3,7 @@
 #include "converter/manual_work.h"
 
 #include "common/settings_store.h"
+#include "tests/converter/run_to_end.h"
 #include "tests/support/recording_starter.h"
 #include "tests/support/test_env.h"
 
@@ -24,26 +25,33 @@ TEST(Runner, OutcomesReachTheRunLog) {
   RecordingStarter starter;
   conv::setZoneText("+0900");
   conv::ConvlogRunner runner("/opt/tavrin", conv::RunLog(env.path("state/runs.log")));
+  QList<conv::RunResult> results;
+  const auto keep = [&](const conv::RunResult& r) { results << r; };
 
-  // Ends later, from the event loop, with an exit status and some error output.
-  QTimer::singleShot(0, [&] {
-    ASSERT_EQ(starter.started().size(), 1);
-    starter.started()[0].watch.done(
-        {sys::ProcessOutcome::Exited, 1, {}, "reading\nline 3 left out\n\ncannot open /logs/IN051231.log\n"});
-  });
-  const conv::RunResult failed = runner.RunConvlog3(3, "/logs/out", "/logs/IN051231.log");
+  // Ends later, with an exit status and some error output.
+  runner.start(conv::KindIis3, 3, "/logs/out", "/logs/IN051231.log", keep);
+  EXPECT_TRUE(runner.isRunning());
+  ASSERT_EQ(starter.started().size(), 1);
+  starter.started()[0].watch.done(
+      {sys::ProcessOutcome::Exited, 1, {}, "reading\nline 3 left out\n\ncannot open /logs/IN051231.log\n"});
+  EXPECT_FALSE(runner.isRunning());
+  ASSERT_EQ(results.size(), 1);
+  const conv::RunResult failed = results[0];
   EXPECT_FALSE(failed.ok());
   EXPECT_EQ(failed.command.text, "/opt/tavrin/convlog -t ncsa:+0900 -o /logs/out /logs/IN051231.log");
   EXPECT_TRUE(failed.statusText().contains("IN051231.log")) << failed.statusText().toStdString();
 
   // Could not start at all: told apart from a program that ran.
   starter.failNext("No such file or directory");
-  const conv::RunResult missing = runner.RunConvlog4(0, "/logs/out", "/logs/IN051231.log");
-  EXPECT_EQ(missing.outcome.kind, sys::ProcessOutcome::FailedToStart);
-  EXPECT_TRUE(missing.statusText().contains("No such file or directory"));
+  runner.start(conv::KindIis4, 0, "/logs/out", "/logs/IN051231.log", keep);
+  ASSERT_EQ(results.size(), 2);
+  EXPECT_EQ(results[1].outcome.kind, sys::ProcessOutcome::FailedToStart);
+  EXPECT_TRUE(results[1].statusText().contains("No such file or directory"));
 
   starter.endWatchedWith(sys::ProcessOutcome{sys::ProcessOutcome::Exited, 0, {}, {}});
-  EXPECT_TRUE(runner.run(conv::KindIis4, 4, "/logs/out", "/logs/ex*.log").ok());
+  runner.start(conv::KindIis4, 4, "/logs/out", "/logs/ex*.log", keep);
+  ASSERT_EQ(results.size(), 3);
+  EXPECT_TRUE(results[2].ok());
 
   const QStringList lines = logLines(env.path("state/runs.log"));
   ASSERT_EQ(lines.size(), 3);
@@ -108,7 +116,7 @@ TEST(Runner, EndToEndWithConvlog) {
   ASSERT_TRUE(QDir().mkpath(out));
   conv::ConvlogRunner runner(QStringLiteral(TAVRIN_BINARY_DIR), conv::RunLog(env.path("runs.log")));
 
-  const conv::RunResult r = runner.RunConvlog4(3, out, env.path("logs/IN051210.log"));
+  const conv::RunResult r = runToEnd(runner, conv::KindIis4, 3, out, env.path("logs/IN051210.log"));
   EXPECT_TRUE(r.ok()) << r.outcomeText().toStdString() << " " << r.outcome.errorOutput.toStdString();
   const QStringList written = QDir(out).entryList(QDir::Files);
   ASSERT_EQ(written.size(), 1);
@@ -116,13 +124,13 @@ TEST(Runner, EndToEndWithConvlog) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_TRUE(f.readAll().contains("GET /index.htm"));
 
-  const conv::RunResult bad = runner.RunConvlog4(3, out, env.path("logs/IN051211.log"));
+  const conv::RunResult bad = runToEnd(runner, conv::KindIis4, 3, out, env.path("logs/IN051211.log"));
   EXPECT_EQ(bad.outcome.kind, sys::ProcessOutcome::Exited);
   EXPECT_NE(bad.outcome.exitCode, 0);
   EXPECT_FALSE(bad.outcome.errorOutput.isEmpty());
 
   conv::ConvlogRunner nowhere(env.path("nowhere"), conv::RunLog(env.path("runs.log")));
-  EXPECT_EQ(nowhere.RunConvlog4(3, out, env.path("logs/IN051210.log")).outcome.kind,
+  EXPECT_EQ(runToEnd(nowhere, conv::KindIis4, 3, out, env.path("logs/IN051210.log")).outcome.kind,
             sys::ProcessOutcome::FailedToStart);
 
   const QStringList lines = logLines(env.path("runs.log"));
@@ -165,4 +173,35 @@ TEST(Runner, StartHandsTheResultBackWithoutWaiting) {
   conv::runWorkList(runner, conv::KindIis3, 3, "/logs/out", {"/logs/c.log"}, {}, [&] { finished = true; });
   EXPECT_TRUE(finished);
   EXPECT_TRUE(logLines(env.path("state/runs.log")).last().contains("not started: No such file or directory"));
+}
+
+// The program ending while convlog runs: the run log says the run was cut short (not that
+// it never started), and the late end of the process touches nothing.
+TEST(Runner, ARunCutShortByTheEndIsLoggedAsSuch) {
+  TestEnv env;
+  RecordingStarter starter;
+  conv::setZoneText("+0900");
+  bool heard = false;
+  {
+    conv::ConvlogRunner runner("/opt/tavrin", conv::RunLog(env.path("state/runs.log")));
+    runner.start(conv::KindIis4, 4, "/logs/out", "/logs/ex051231.log", [&](const conv::RunResult&) { heard = true; });
+    ASSERT_EQ(starter.started().size(), 1);
+  }
+  QStringList lines = logLines(env.path("state/runs.log"));
+  ASSERT_EQ(lines.size(), 1);
+  const QStringList fields = lines[0].split(u'\t');
+  ASSERT_GE(fields.size(), 3);
+  EXPECT_TRUE(fields[1].endsWith("/logs/ex051231.log"));
+  EXPECT_TRUE(fields[2].startsWith("cut short: ")) << fields[2].toStdString();
+
+  // The process layer stops convlog afterwards and reports it.
+  starter.started()[0].watch.done({sys::ProcessOutcome::Crashed, 9, "killed", {}});
+  EXPECT_FALSE(heard);
+  EXPECT_EQ(logLines(env.path("state/runs.log")).size(), 1);
+
+  conv::RunResult r;
+  r.start = QDateTime(QDate(2006, 1, 1), QTime(3, 0));
+  r.command.arguments = QStringList{"/logs/ex051231.log"};
+  r.cutShort = true;
+  EXPECT_TRUE(r.statusText().contains("ex051231.log")) << r.statusText().toStdString();
 }

@@ -248,6 +248,58 @@ TEST_F(CatchUp, TheWindowOpenAcrossTheRunTime) {
   EXPECT_EQ(converted().size(), before.size() + 1);
 }
 
+// The conversions run one at a time and the checks wait for them: nothing starts while
+// one runs, the next missed day starts when the last one's result is in, and the day's
+// run comes a minute after its own result.
+TEST_F(CatchUp, OneConversionAtATimeWithoutWaitingInTheCheck) {
+  starter.endWatchedWith(std::nullopt);  // convlog ends when the test says
+  QSignalSpy results(&schedule, &conv::DailySchedule::conversionDone);
+  const auto end = [&](int i, int code) {
+    ASSERT_GT(starter.started().size(), i);
+    starter.started()[i].watch.done({sys::ProcessOutcome::Exited, code, {}, {}});
+  };
+  clock.set(kNewYear.addDays(2), QTime(2, 0, 0));  // 06/01/03, before the run time
+  schedule.start();
+  at(kNewYear.addDays(2), QTime(2, 0, 1));
+  EXPECT_EQ(converted(), QStringList{"IN051231.log"});
+  EXPECT_TRUE(schedule.isRunning());
+  at(kNewYear.addDays(2), QTime(2, 0, 2));  // checks meanwhile start nothing
+  EXPECT_EQ(converted().size(), 1);
+  end(0, 1);
+  EXPECT_EQ(converted(), (QStringList{"IN051231.log", "IN060101.log"}));
+  EXPECT_EQ(results.size(), 1);
+  end(1, 0);
+  EXPECT_FALSE(schedule.isRunning());
+  EXPECT_EQ(results.size(), 2);
+  ASSERT_EQ(logged().size(), 2);
+  EXPECT_TRUE(logged()[0].contains("IN051231.log\texit 1")) << logged()[0].toStdString();
+
+  at(kNewYear.addDays(2), QTime(3, 0, 0));
+  EXPECT_EQ(converted().last(), "IN060102.log");
+  EXPECT_FALSE(schedule.runDone());  // not until its result
+  at(kNewYear.addDays(2), QTime(3, 0, 1));
+  EXPECT_EQ(converted().size(), 3);
+  end(2, 0);
+  EXPECT_TRUE(schedule.runDone());
+  EXPECT_EQ(schedule.interval(), 60000);
+  EXPECT_EQ(results.size(), 3);
+}
+
+// Stopped during the catch-up (the settings window opened): the rest waits for the next start.
+TEST_F(CatchUp, StoppedDuringTheCatchUp) {
+  starter.endWatchedWith(std::nullopt);
+  clock.set(kNewYear.addDays(2), QTime(2, 0, 0));
+  schedule.start();
+  at(kNewYear.addDays(2), QTime(2, 0, 1));
+  schedule.stop();
+  starter.started()[0].watch.done({sys::ProcessOutcome::Exited, 0, {}, {}});
+  EXPECT_EQ(converted(), QStringList{"IN051231.log"});
+  EXPECT_FALSE(schedule.isRunning());
+  schedule.start();
+  at(kNewYear.addDays(2), QTime(2, 0, 2));
+  EXPECT_EQ(converted(), (QStringList{"IN051231.log", "IN060101.log"}));
+}
+
 TEST(DailyOutput, TheNameTheTypeWrites) {
   const struct {
     int kind, type;

@@ -19,6 +19,7 @@ TEST(UrlHistory, TenEntriesNewestFirstIgnoringCase) {
   SettingsStore& s = SettingsStore::analyzer();
   WriteUrlHistory(s, QStringLiteral("TargetURL0"), h);
   EXPECT_EQ(ReadUrlHistory(s, QStringLiteral("TargetURL0")), h);
+  EXPECT_EQ(s.text(QStringLiteral("TargetURL0"), QStringLiteral("URL9")), QStringLiteral("/p2"));
   WriteUrlHistory(s, QStringLiteral("TargetURL0"), {QStringLiteral("/only")});
   EXPECT_EQ(ReadUrlHistory(s, QStringLiteral("TargetURL0")), QStringList{QStringLiteral("/only")});
 }

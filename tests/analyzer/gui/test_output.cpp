@@ -13,7 +13,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QHeaderView>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -106,6 +108,8 @@ TEST(OutputCommand, ListWindowWritesItsShownColumns) {
       .expectMessage(QStringLiteral("確認"), ui::ButtonYes, 24)
       .expectMessage(QStringLiteral("出力完了"), ui::ButtonYes, 24);
   f->cmdPrn->click();
+  // The file's final write ends aside; the question comes after it.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return opened == 1; }, 10000));
   setDesktopOpener(before);
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(w.state.tallyRequest.button, 4);
@@ -120,6 +124,34 @@ TEST(OutputCommand, ListWindowWritesItsShownColumns) {
   EXPECT_EQ(shown.size(), 4);
   EXPECT_EQ(lines[1], cp932::encode(shown.join(u',') + u'\r'));
   EXPECT_TRUE(lines[1].startsWith("61.2.3.4,2003/01/07 14:00:00,"));
+}
+
+// While the file's final write goes on aside, the window stays open and its locked
+// controls and column headings stay locked; all comes back when it has ended.
+TEST(OutputCommand, TheWindowIsBusyUntilTheCsvIsWritten) {
+  ViewWorld w;
+  frmDataGrid* f = w.open(ViewAll);
+  ASSERT_TRUE(f);
+  QPushButton other;
+  OutputTarget target;
+  target.window = f;
+  target.grid = f->grid();
+  target.lock = {&other};
+  const bool clickable = f->grid()->horizontalHeader()->sectionsClickable();
+  w.env.prompter().expectMessage(QStringLiteral("出力完了"), ui::ButtonNo, 24);
+  bool finished = false;
+  RunCsvOutput(target, w.env.path("busy.csv"), true, [&] { finished = true; });
+  ASSERT_FALSE(finished);  // the final write is still on its thread
+  EXPECT_FALSE(other.isEnabled());
+  EXPECT_FALSE(f->grid()->horizontalHeader()->sectionsClickable());
+  EXPECT_FALSE(f->close());
+  EXPECT_TRUE(CsvOutputBusy(f));
+  RunOutputCommand(target);  // a second output waits for the first: no choice window
+  EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 10000));
+  EXPECT_FALSE(CsvOutputBusy(f));
+  EXPECT_TRUE(other.isEnabled());
+  EXPECT_EQ(f->grid()->horizontalHeader()->sectionsClickable(), clickable);
+  EXPECT_TRUE(readAll(w.env.path("busy.csv")).startsWith(cp932::encode(QStringLiteral("ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ,"))));
 }
 
 TEST(OutputCommand, HardCopyOfMaximizedListWindowToPdf) {

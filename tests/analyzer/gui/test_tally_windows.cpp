@@ -148,7 +148,9 @@ TEST(TallyWindows, CrossTalliesShowAddressesByUrlAndUrlsByWeekday) {
   target.grid = t.grid();
   const QString path = w.env.path("weekdays.csv");
   w.env.prompter().expectMessage(QStringLiteral("出力完了"), ui::ButtonNo, 24);
-  RunCsvOutput(target, path, true);
+  bool written = false;
+  RunCsvOutput(target, path, true, [&] { written = true; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return written; }, 10000));
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_TRUE(file.readLine().startsWith(cp932::encode(QStringLiteral("対象URL,ｱｸｾｽ集計,日,月,火\r\n"))));

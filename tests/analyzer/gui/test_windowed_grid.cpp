@@ -1,5 +1,6 @@
 #include "analyzer/browse/windowed_grid_gui.h"
 #include "analyzer/output/frmCSV.h"
+#include "analyzer/output/hard_copy.h"
 #include "analyzer/reports/frmSyukei.h"
 #include "analyzer/store/log_store.h"
 #include "tests/analyzer/gui/view_test_host.h"
@@ -219,6 +220,7 @@ TEST(WindowedGrid, ALongUrlTallyScrollsToItsLastRowAndWritesEveryRow) {
       .expectMessage(QStringLiteral("確認"), ui::ButtonYes, 24)
       .expectMessage(QStringLiteral("出力完了"), ui::ButtonNo, 24);
   t.cmdPrn->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !CsvOutputBusy(&t); }));  // the file's final write ends aside
   QFile file(w.env.path("urls.csv"));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QList<QByteArray> lines = file.readAll().split('\n');

@@ -25,19 +25,19 @@ TEST(CsvChoice, NameCompletionAndTarget) {
 TEST(CsvChoice, HistoryKeepsTenNewestFirst) {
   TestEnv env;
   QStringList h;
-  for (int i = 1; i <= 10; ++i) EXPECT_TRUE(RecordCsvName(h, QStringLiteral("f%1.csv").arg(i)));
-  EXPECT_FALSE(RecordCsvName(h, QStringLiteral("F3.CSV")));  // already there, ignoring case
+  for (int i = 1; i <= 10; ++i) EXPECT_TRUE(CsvHistory().add(h, QStringLiteral("f%1.csv").arg(i)));
+  EXPECT_FALSE(CsvHistory().add(h, QStringLiteral("F3.CSV")));  // already there, ignoring case
   EXPECT_EQ(h.size(), 10);
-  EXPECT_TRUE(RecordCsvName(h, QStringLiteral("f11.csv")));  // the eleventh pushes out the oldest
+  EXPECT_TRUE(CsvHistory().add(h, QStringLiteral("f11.csv")));  // the eleventh pushes out the oldest
   EXPECT_EQ(h.size(), 10);
   EXPECT_EQ(h.first(), QStringLiteral("f11.csv"));
   EXPECT_FALSE(h.contains(QStringLiteral("f1.csv")));
 
   SettingsStore& store = SettingsStore::analyzer();
-  WriteCsvHistory(store, h);
-  EXPECT_EQ(ReadCsvHistory(store), h);
-  WriteCsvHistory(store, {QStringLiteral("only.csv")});
-  EXPECT_EQ(ReadCsvHistory(store), QStringList{QStringLiteral("only.csv")});
+  CsvHistory().write(store, h);
+  EXPECT_EQ(CsvHistory().read(store), h);
+  CsvHistory().write(store, {QStringLiteral("only.csv")});
+  EXPECT_EQ(CsvHistory().read(store), QStringList{QStringLiteral("only.csv")});
   EXPECT_EQ(store.text(QStringLiteral("CSVList"), QStringLiteral("List1")), QString());
 }
 

@@ -5,6 +5,7 @@
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <QFile>
 #include <QStandardItemModel>
@@ -64,18 +65,39 @@ TEST(GridCsv, ShownColumnsInCodePage932WithOrWithoutHeading) {
                                                         "\"/a,b.htm?q=\"\"1\"\"\",10.0.0.1,-\r\n")));
 
   // Without the heading, and with the hidden middle column left out; the file is replaced,
-  // its final write to disk run aside on another thread.
-  int asides = 0;
-  hooks.aside = [&](const std::function<void()>& work) {
-    ++asides;
-    std::thread(work).join();
+  // its final write to disk run aside on another thread. The start returns before that
+  // write: the result, the pointer back and the question come only after it.
+  std::function<void()> pending;
+  hooks.aside = [&](std::function<bool()> work, std::function<void(bool)> then) {
+    pending = [work = std::move(work), then = std::move(then)] {
+      bool ok = false;
+      std::thread([&] { ok = work(); }).join();
+      then(ok);
+    };
   };
+  QList<bool> busy;
+  hooks.busy = [&](bool on) { busy << on; };
+  std::optional<GridCsvResult> later;
   env.prompter().expectMessage(QStringLiteral("出力完了"), ui::ButtonNo, 24);
-  r = WriteGridCsv(*m, {0, 2}, path, false, hooks);
-  EXPECT_EQ(r.end, GridCsvEnd::Written);
-  EXPECT_EQ(asides, 1);
+  StartGridCsv(*m, {0, 2}, path, false, hooks, [&](const GridCsvResult& res) { later = res; });
+  ASSERT_TRUE(pending);
+  EXPECT_FALSE(later);
+  EXPECT_EQ(busy, QList<bool>{true});
+  pending();
+  ASSERT_TRUE(later);
+  EXPECT_EQ(later->end, GridCsvEnd::Written);
+  EXPECT_EQ(busy, (QList<bool>{true, false}));
   EXPECT_EQ(readAll(path), QByteArray("10.0.0.0,/p0.htm\r\n10.0.0.1,\"/a,b.htm?q=\"\"1\"\"\"\r\n"));
   EXPECT_EQ(opened.size(), 1);
+
+  // A final write that fails: reported as a failure, with nothing asked.
+  hooks.aside = [](std::function<bool()>, std::function<void(bool)> then) { then(false); };
+  later.reset();
+  StartGridCsv(*m, {0}, path, false, hooks, [&](const GridCsvResult& res) { later = res; });
+  ASSERT_TRUE(later);
+  EXPECT_EQ(later->end, GridCsvEnd::Failed);
+  EXPECT_TRUE(later->error.startsWith(QStringLiteral("CSVを書き込めません。"))) << later->error.toStdString();
+  EXPECT_EQ(busy.last(), false);
 }
 
 TEST(GridCsv, EscAskedTwiceGoesOnThenStops) {

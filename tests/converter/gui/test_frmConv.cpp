@@ -90,15 +90,15 @@ TEST_F(ConvWindow, StartUpFillsTheFramesFromTheStoredSettingsAndGoesToTheTray) {
   EXPECT_TRUE(child<QRadioButton>(w, "optLog1")->isChecked());
   EXPECT_EQ(child<QLineEdit>(w, "txtLog")->text(), env.path("own"));
   EXPECT_TRUE(child<QLineEdit>(w, "txtLog")->isEnabled());
-  EXPECT_EQ(text(w, "lbLog0"), "");
+  EXPECT_EQ(text(w, "lbLogDir"), "");
   EXPECT_TRUE(child<QRadioButton>(w, "optConv0")->isChecked());
   EXPECT_FALSE(child<QLineEdit>(w, "txtConv")->isEnabled());
-  EXPECT_EQ(text(w, "lbLog1"), "(ﾛｸﾞﾌｧｲﾙ場所)/ConvLog内");
+  EXPECT_EQ(text(w, "lbConvDir"), "(ﾛｸﾞﾌｧｲﾙ場所)/ConvLog内");
   EXPECT_TRUE(child<QRadioButton>(w, "optTime1")->isChecked());
   EXPECT_EQ(child<QLineEdit>(w, "txtGo")->text(), "9:30");
-  EXPECT_EQ(text(w, "lbLog2"), "次回処理日：06/01/01");
+  EXPECT_EQ(text(w, "lbNextRun"), "次回処理日：06/01/01");
   EXPECT_TRUE(child<QRadioButton>(w, "optExe0")->isChecked());
-  EXPECT_EQ(text(w, "lbLog3"), env.path("inetsrv"));
+  EXPECT_EQ(text(w, "lbExeDir"), env.path("inetsrv"));
   EXPECT_TRUE(child<QCheckBox>(w, "chkStart")->isChecked());
 
   EXPECT_EQ(w->iisEnv().IisLogDir, env.path("Logs/W3SVC1"));
@@ -121,7 +121,7 @@ TEST_F(ConvWindow, WithoutATypeTheWindowStaysAndCannotConfirm) {
   const auto w = start();
   EXPECT_TRUE(w->isVisible());
   EXPECT_FALSE(w->schedule().isActive());
-  auto* ok = child<QPushButton>(w, "Command1");
+  auto* ok = child<QPushButton>(w, "cmdConfirm");
   auto* manual = child<QPushButton>(w, "cmdManual");
   EXPECT_FALSE(ok->isEnabled());
   EXPECT_FALSE(manual->isEnabled());
@@ -160,7 +160,7 @@ TEST_F(ConvWindow, ConfirmWritesTheSettingsAndGoesToTheTray) {
   child<QRadioButton>(w, "optTime1")->setChecked(true);
   EXPECT_TRUE(go->isEnabled());
   child<QCheckBox>(w, "chkStart")->setChecked(true);
-  child<QPushButton>(w, "Command1")->click();
+  child<QPushButton>(w, "cmdConfirm")->click();
 
   EXPECT_FALSE(w->isVisible());
   EXPECT_TRUE(w->schedule().isActive());
@@ -175,7 +175,7 @@ TEST_F(ConvWindow, ConfirmWritesTheSettingsAndGoesToTheTray) {
   EXPECT_EQ(s->text("Settings", "starttp"), "1");
   EXPECT_TRUE(QDir(env.path("Logs/W3SVC1/convlog")).exists());
   EXPECT_TRUE(QFile::exists(conv::autostartPath()));
-  EXPECT_EQ(text(w, "lbLog2"), "次回処理日：06/01/01");
+  EXPECT_EQ(text(w, "lbNextRun"), "次回処理日：06/01/01");
 
   // Shown again from the tray: the daily checks stop while the window is on screen.
   emit w->tray().leftClicked();
@@ -183,8 +183,8 @@ TEST_F(ConvWindow, ConfirmWritesTheSettingsAndGoesToTheTray) {
   EXPECT_FALSE(w->schedule().isActive());
   child<QCheckBox>(w, "chkStart")->setChecked(false);
   child<QRadioButton>(w, "optTime0")->setChecked(true);
-  EXPECT_EQ(text(w, "lbLog2"), "");
-  child<QPushButton>(w, "Command1")->click();
+  EXPECT_EQ(text(w, "lbNextRun"), "");
+  child<QPushButton>(w, "cmdConfirm")->click();
   EXPECT_FALSE(QFile::exists(conv::autostartPath()));
   EXPECT_FALSE(w->schedule().isActive());
 }
@@ -213,7 +213,7 @@ TEST_F(ConvWindow, FolderPickerAndManualConversionThroughTheirHooks) {
   child<QComboBox>(w, "cmbTyp4")->setCurrentIndex(3);
   child<QRadioButton>(w, "optConv1")->setChecked(true);
   pickAnswer = env.path("picked");
-  child<QPushButton>(w, "cmdRef1")->click();
+  child<QPushButton>(w, "cmdRefConv")->click();
   EXPECT_EQ(pickedWith, QStringList({env.path("Logs/W3SVC1"), env.path("prog")}));
   EXPECT_EQ(child<QLineEdit>(w, "txtConv")->text(), env.path("picked"));
 
@@ -309,7 +309,7 @@ TEST_F(ConvWindow, ClosingOrTheExitEntriesEndTheProgram) {
   EXPECT_EQ(ended.size(), 1);
   EXPECT_FALSE(w->tray().isShown());
   w->tray().exitAction()->trigger();
-  child<QPushButton>(w, "Command2")->click();
+  child<QPushButton>(w, "cmdEnd")->click();
   EXPECT_EQ(ended.size(), 3);
 }
 
