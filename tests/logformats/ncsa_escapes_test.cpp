@@ -32,7 +32,9 @@ TEST(NcsaEscapes, BackslashAndQuoteEscapesReadAsOneCharacter) {
   std::string why;
   for (const C& c : cases) {
     SCOPED_TRACE(c.tail);
-    ASSERT_TRUE(parseNcsaLine(kStamp + c.tail, r, why)) << why;
+    // The request points into the line: keep it for the checks.
+    const std::string line = kStamp + c.tail;
+    ASSERT_TRUE(parseNcsaLine(line, r, why)) << why;
     EXPECT_EQ(r.method, "GET");
     EXPECT_EQ(r.url, c.url);
     EXPECT_EQ(r.query, c.query);
