@@ -145,6 +145,7 @@ void appendNcsaLine(std::string& out, const Request& r, std::string_view zone) {
   out.resize(at + room);
   char* p = out.data() + at;
   auto put = [&p](std::string_view v) {
+    if (v.empty()) return;  // an empty view may hold no pointer at all
     std::memcpy(p, v.data(), v.size());
     p += v.size();
   };
