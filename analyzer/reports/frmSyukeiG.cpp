@@ -368,15 +368,7 @@ void frmSyukeiG::done(int result) {
   if (!closed_) {
     closed_ = true;
     // A close that fails is told, and the history is kept all the same.
-    QString dbError;
-    if (db_) {
-      try {
-        db_->close();
-      } catch (const db::DbError& e) {
-        dbError = DbErrorText(e.code(), e.text());
-      }
-      db_.reset();
-    }
+    const QString dbError = CloseTallyDatabase(db_);
     SettingsStore& store = SettingsStore::analyzer();
     target_->save(store);
     ReportCloseFailures(windowTitle(), dbError, store.sync(), store.filePath());

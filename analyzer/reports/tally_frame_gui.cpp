@@ -337,15 +337,7 @@ void TallyFrame::saveOnClose() {
                   qint64(pixelsToTwips(DBGrid1->columnWidth(i), dpi())));
   model_->clear();
   // A close that fails is told, and the settings are kept all the same.
-  QString dbError;
-  if (db_) {
-    try {
-      db_->close();
-    } catch (const db::DbError& e) {
-      dbError = DbErrorText(e.code(), e.text());
-    }
-    db_.reset();
-  }
+  const QString dbError = CloseTallyDatabase(db_);
   target_->save(store);
   const int winState = isMaximized() ? 2 : isMinimized() ? 1 : 0;
   store.write(QStringLiteral("Settings"), keys_.state, qint64(winState));

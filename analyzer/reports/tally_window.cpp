@@ -1,5 +1,7 @@
 #include "analyzer/reports/tally_window.h"
 
+#include "platform/db/engine.h"
+
 #include "analyzer/reports/tally_texts.h"
 #include "common/show_msg.h"
 
@@ -43,4 +45,17 @@ void ReportCloseFailures(const QString& title, const QString& dbError, bool sett
             QStringLiteral("設定ﾌｧｲﾙに書き込めませんでした。\r\n") + settingsPath +
                 QStringLiteral("\r\n") + title + QStringLiteral(" の設定は保存されていません。"),
             30);
+}
+
+QString CloseTallyDatabase(std::unique_ptr<db::Database>& database) {
+  QString error;
+  if (database) {
+    try {
+      database->close();
+    } catch (const db::DbError& e) {
+      error = DbErrorText(e.code(), e.text());
+    }
+    database.reset();
+  }
+  return error;
 }
