@@ -68,7 +68,7 @@ Search search(const QString& path, QString* foundName) {
     }
     switch (err) {
       case ENOMEDIUM:
-        if (ShowMsg(kTitle, QStringLiteral("フロッピー ディスクをドライブに入れてください。"), 31) == ui::ButtonOk)
+        if (ShowMsg(kTitle, QStringLiteral("フロッピー ディスクをドライブに入れてください。"), ui::MsgWarnOkCancel) == ui::ButtonOk)
           continue;
         return Search::Reported;
       case ENOENT:
@@ -76,7 +76,7 @@ Search search(const QString& path, QString* foundName) {
       case EACCES:
       case ENODEV:
       case ENXIO:
-        ShowMsg(kTitle, QStringLiteral("ドライブまたはパスが見つかりません:") + path, 30);
+        ShowMsg(kTitle, QStringLiteral("ドライブまたはパスが見つかりません:") + path, ui::MsgWarnOk);
         return Search::Reported;
       case ENAMETOOLONG:
       case EINVAL:
@@ -84,13 +84,13 @@ Search search(const QString& path, QString* foundName) {
         ShowMsg(kTitle,
                 QStringLiteral("ファイル名またはファイル番号が不正です：") + path +
                     QStringLiteral("\r\n(存在しないドライブ・ディレクトリのファイルを指定した可能性があります。)"),
-                30);
+                ui::MsgWarnOk);
         return Search::Reported;
       default:
         ShowMsg(kTitle,
                 QStringLiteral("予期しないエラー #") + QStringLiteral(" ") + QString::number(err) +
                     QStringLiteral("が発生しました。") + QString::fromLocal8Bit(std::strerror(err)),
-                10);
+                ui::MsgStopOk);
         fatalExit(1);
         return Search::Reported;
     }

@@ -2,7 +2,7 @@
 
 #include "platform/ui/prompter.h"
 
-int ShowMsg(const QString& title, const QString& text, int style) {
+int ShowMsg(const QString& title, const QString& text, ui::MsgBox style) {
   return ui::prompter().message(title, text, style);
 }
 

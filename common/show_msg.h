@@ -1,13 +1,13 @@
 #pragma once
 // Message boxes and the run-time error report, both through the prompt seam.
 
+#include "platform/ui/prompter.h"
 #include "platform/ui/run_failure.h"
 
 #include <QString>
 
-// Modal message box; `style` is the two-digit code (tens: icon, ones: buttons).
-// Returns the pressed button number (1 OK ... 7 No).
-int ShowMsg(const QString& title, const QString& text, int style);
+// Modal message box of the given style. Returns the pressed ui::Button.
+int ShowMsg(const QString& title, const QString& text, ui::MsgBox style);
 
 // Outcome of the run-time error report inside a guarded loop.
 enum ErrReport { ErrRetry = 0, ErrSkip = 1, ErrGiveUp = 2, ErrPassOn = 3 };

@@ -31,14 +31,14 @@ GuideOutcome ShowGuide(const QString& appDir, const UrlOpener& open) {
   const QString text = QStringLiteral("ﾍﾙﾌﾟﾌｧｲﾙ（") + GuideFileName() +
                        QStringLiteral("）が見つかりません。\r\n\r\n") + MakerUrl() +
                        QStringLiteral(" からﾀﾞｳﾝﾛｰﾄﾞできます。接続しますか？");
-  if (ShowMsg(QStringLiteral("ｴﾗｰ"), text, 24) == ui::ButtonYes && !open(QUrl(MakerUrl())))
-    ShowMsg(QStringLiteral("ｴﾗｰ"), CannotOpenText(MakerUrl()), 10);
+  if (ShowMsg(QStringLiteral("ｴﾗｰ"), text, ui::MsgAskYesNo) == ui::ButtonYes && !open(QUrl(MakerUrl())))
+    ShowMsg(QStringLiteral("ｴﾗｰ"), CannotOpenText(MakerUrl()), ui::MsgStopOk);
   return GuideOutcome::Missing;
 }
 
 GuideOutcome OpenGuide(const QString& appDir, const UrlOpener& open) {
   const GuideOutcome outcome = ShowGuide(appDir, open);
-  if (outcome == GuideOutcome::Failed) ShowMsg(QStringLiteral("ｴﾗｰ"), CannotOpenText(GuidePath(appDir)), 10);
+  if (outcome == GuideOutcome::Failed) ShowMsg(QStringLiteral("ｴﾗｰ"), CannotOpenText(GuidePath(appDir)), ui::MsgStopOk);
   return outcome;
 }
 

@@ -34,7 +34,7 @@ ConfCheck refuse(ConfCheck c, const QString& title, const QString& text, ConfFoc
   c.ok = false;
   c.title = title;
   c.text = text;
-  c.style = 10;
+  c.style = ui::MsgStopOk;
   c.moveTo = to;
   return c;
 }
@@ -80,9 +80,9 @@ ConfCheck ChkConf(const ConfForm& form, const IisEnv& env, const ConvSettings& c
 
   const QString exeBox = form.exeBox.trimmed();
   if ((form.exeFromIis && env.IisInstallDir.isEmpty()) || (!form.exeFromIis && exeBox.isEmpty()))
-    return refuse(c, kUnset, QStringLiteral("convlog.exe の場所が未設定です。"), ConfFocus::ExeOwn);
-  const QString notFoundTitle = QStringLiteral("convlog.exe 未検出");
-  const QString notFound = QStringLiteral("convlog.exe が見つかりません。");
+    return refuse(c, kUnset, QStringLiteral("convlog の場所が未設定です。"), ConfFocus::ExeOwn);
+  const QString notFoundTitle = QStringLiteral("convlog 未検出");
+  const QString notFound = QStringLiteral("convlog が見つかりません。");
   if (form.exeFromIis) {
     if (!FileExists(env.IisInstallDir + QStringLiteral("/convlog")))
       return refuse(c, notFoundTitle, notFound, ConfFocus::ExeOwn);

@@ -4,6 +4,7 @@
 
 #include "converter/conv_settings.h"
 #include "converter/iis_env.h"
+#include "platform/ui/prompter.h"
 
 #include <QString>
 
@@ -42,7 +43,7 @@ struct ConfCheck {
   // folder creation is) and where the user goes next.
   QString title;
   QString text;
-  int style = 10;
+  ui::MsgBox style = ui::MsgStopOk;
   ConfFocus moveTo = ConfFocus::None;
 };
 

@@ -4,15 +4,21 @@
 #include "converter/machine_registry.h"
 #include "converter/version_check.h"
 
+#include <QFileInfo>
+
 namespace conv {
 
 int convKindFor(double convlogVersion, int iisMajor) {
   return convlogVersion > 4 || (convlogVersion == 0 && iisMajor > 3) ? 1 : 0;
 }
 
-EnvCheck checkEnvironment(const IisEnv& env, const QString& logBoxText, const QString& convlogDir,
-                          const std::function<double(const QString&)>& verchk) {
+EnvCheck checkEnvironment(const IisEnv& env, const QString& logBoxText, const QString& convlogDir) {
   EnvCheck c;
+  // convlog's version is worth asking for also on a machine that is not ready yet: it
+  // decides the conversion types offered while the user completes the settings.
+  const QString exe = convlogDir + QStringLiteral("/convlog");
+  if (!convlogDir.isEmpty() && QFileInfo(exe).isFile()) c.convlogPath = exe;  // quietly: no box yet
+  takeVersion(c, 0, env.IisMajor);
   if (env.IisInstallDir.isEmpty()) {
     c.warning = QStringLiteral(
         "このPCにはIIS(PWS)がｲﾝｽﾄｰﾙされていません。\r\n"
@@ -29,15 +35,18 @@ EnvCheck checkEnvironment(const IisEnv& env, const QString& logBoxText, const QS
         machineRegistryNote(iisParametersKey(), QStringLiteral("LogFileDirectory"));
     return c;
   }
-  const QString exe = convlogDir + QStringLiteral("/convlog");
   if (!FileExists(exe)) {
-    c.warning = QStringLiteral("このPCには convlog.exe が見つかりません\r\n正しい場所を指定して下さい。");
+    c.warning = QStringLiteral("このPCには convlog が見つかりません\r\n正しい場所を指定して下さい。");
     return c;
   }
   c.ready = true;
-  c.convlogVersion = verchk(exe);
-  c.convKind = convKindFor(c.convlogVersion, env.IisMajor);
+  c.convlogPath = exe;
   return c;
+}
+
+void takeVersion(EnvCheck& c, double convlogVersion, int iisMajor) {
+  c.convlogVersion = convlogVersion;
+  c.convKind = convKindFor(convlogVersion, iisMajor);
 }
 
 void useSystemConvlogWhenMissing(ConvSettings& s, const IisEnv& env, const QString& systemDir) {
@@ -53,7 +62,7 @@ QString convlogDirInUse(const ConvSettings& s, const IisEnv& env) {
 
 QString versionStatusText(int iisMajor, double convlogVersion) {
   return QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報 ： IIS Ver.") + QString::number(iisMajor) +
-         QStringLiteral(" / convlog.exe Ver.") + versionNumberText(convlogVersion);
+         QStringLiteral(" / convlog Ver.") + versionNumberText(convlogVersion);
 }
 
 QString envWarningTitle() { return QStringLiteral("環境警告"); }

@@ -5,14 +5,14 @@
 #include "converter/iis_env.h"
 
 #include <QString>
-#include <functional>
 
 namespace conv {
 
 struct EnvCheck {
   bool ready = false;
   QString warning;           // what is missing, when not ready
-  double convlogVersion = 0;
+  QString convlogPath;       // the convlog found, also on a machine not ready otherwise
+  double convlogVersion = 0; // filled in by takeVersion once the program has answered
   int convKind = 0;          // 0 the IIS3-type convlog, 1 that of IIS 4 and later
 };
 
@@ -21,9 +21,11 @@ struct EnvCheck {
 int convKindFor(double convlogVersion, int iisMajor);
 
 // `logBoxText`: the log folder's own box; `convlogDir`: the folder that should hold
-// convlog. `verchk` reads the version of a convlog path (Verchk unless a test says otherwise).
-EnvCheck checkEnvironment(const IisEnv& env, const QString& logBoxText, const QString& convlogDir,
-                          const std::function<double(const QString&)>& verchk);
+// convlog. The version of the convlog found is asked for apart (Verchk), and taken in
+// with takeVersion.
+EnvCheck checkEnvironment(const IisEnv& env, const QString& logBoxText, const QString& convlogDir);
+// The version convlog gave, and the kind it makes of this machine.
+void takeVersion(EnvCheck& c, double convlogVersion, int iisMajor);
 
 // A server newer than version 3 without convlog in its installation folder: the
 // converter's own convlog (in `systemDir`) is used, whatever was stored.

@@ -53,7 +53,8 @@ class frmConv : public QWidget {
   ~frmConv() override;
 
   // The start: the server's values, the stored settings into the window, the environment
-  // check, the tray; then to the tray, or on screen when something is missing.
+  // check, the tray; then to the tray, or on screen when something is missing. convlog's
+  // version is asked for without waiting: the start ends when it answers (startUpDone).
   void startUp();
 
   // "確定": false when the check refused.
@@ -77,6 +78,7 @@ class frmConv : public QWidget {
 
  signals:
   void programEnded();
+  void startUpDone();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -86,6 +88,7 @@ class frmConv : public QWidget {
 
  private:
   void buildLayout();
+  void finishStartUp();
   QComboBox* typeList(int kind) const;
   void onKindChanged(int kind);
   void onTypeChanged(int kind);
@@ -100,6 +103,10 @@ class frmConv : public QWidget {
   void applyW3CTime();
   void ShowNextRunDate();
   void showStatus(const QString& text, bool ok);
+  // The status line's server and convlog versions; recheckVersion asks convlog again and
+  // refreshes them while they are on show.
+  void showVersion();
+  void recheckVersion();
   void showRunResult(const RunResult& r);
   void goToTray();
   void startTimer();
@@ -114,6 +121,7 @@ class frmConv : public QWidget {
   int ConvKind = 0;
   bool FormReady = false;
   bool parked_ = false;
+  bool versionShown_ = false;
   bool checkingTime_ = false;
   ConvlogRunner runner_;
   DailySchedule dailySchedule_;

@@ -69,7 +69,7 @@ void frmDir::makeFolder() {
   if (!name || name->isEmpty()) return;
   const QString refusal = newFolderNameRefusal(*name);
   if (!refusal.isEmpty()) {
-    ShowMsg(QStringLiteral("ﾃﾞｨﾚｸﾄﾘ作成"), refusal, 30);
+    ShowMsg(QStringLiteral("ﾃﾞｨﾚｸﾄﾘ作成"), refusal, ui::MsgWarnOk);
     return;
   }
   if (const std::optional<RunFailure> failure = conv::createFolder(lists_->path(), *name)) RunErrReport(*failure);

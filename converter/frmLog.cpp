@@ -166,7 +166,7 @@ void frmLog::runClicked() {
   const WorkList work =
       manualWorkList(lists_->path(), Opt[1]->isChecked(), cmbKnd->currentIndex(), lists_->selectedFiles());
   if (!work.refusal.isEmpty()) {
-    ShowMsg(QStringLiteral("実行不可"), work.refusal, 40);
+    ShowMsg(QStringLiteral("実行不可"), work.refusal, ui::MsgInfoOk);
     return;
   }
   setRunning(true);

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
 
   SingleInstance lock(QStringLiteral("Tavrin Convert"));
   if (!lock.acquire()) {
-    ShowMsg(QStringLiteral("２重起動不可"), QStringLiteral("既に【 Tavrin Convert 】は起動しています."), 30);
+    ShowMsg(QStringLiteral("２重起動不可"), QStringLiteral("既に【 Tavrin Convert 】は起動しています."), ui::MsgWarnOk);
     ui::installPrompter(nullptr);
     return 0;
   }

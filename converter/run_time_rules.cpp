@@ -7,7 +7,7 @@ namespace conv {
 namespace {
 
 void tellNotATime() {
-  ShowMsg(QStringLiteral("Tavrin Convert"), QStringLiteral("ここには時刻を入力してください。"), 0);
+  ShowMsg(QStringLiteral("Tavrin Convert"), QStringLiteral("ここには時刻を入力してください。"), ui::MsgOk);
 }
 
 }  // namespace

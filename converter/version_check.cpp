@@ -2,7 +2,6 @@
 
 #include "platform/system/process_start.h"
 
-#include <QEventLoop>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -16,36 +15,38 @@ double leadingVersionNumber(const QString& text) {
   return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
 }
 
-double Verchk(const QString& exePath, int timeoutMs) {
-  struct Wait {
-    QEventLoop loop;
+void Verchk(const QString& exePath, std::function<void(double)> done, int timeoutMs) {
+  // The process's callbacks and the timer may each come after the other has answered: they
+  // share this state, and only the first of them answers.
+  struct Probe {
     QByteArray out;
-    bool ended = false;
+    std::function<void(double)> done;
+    std::shared_ptr<sys::ProcessStopper> stopper = std::make_shared<sys::ProcessStopper>();
+    void answer(double v) {
+      if (!done) return;
+      auto d = std::move(done);
+      done = nullptr;
+      d(v);
+    }
   };
-  // Callbacks may come after a timed-out wait has returned: they hold the state, not the frame.
-  auto w = std::make_shared<Wait>();
+  auto p = std::make_shared<Probe>();
+  p->done = std::move(done);
   sys::ProcessWatch watch;
-  watch.output = [w](const QByteArray& bytes) {
-    if (w->out.size() < 4096) w->out.append(bytes);
+  watch.output = [p](const QByteArray& bytes) {
+    if (p->out.size() < 4096) p->out.append(bytes);
   };
-  watch.done = [w](const sys::ProcessOutcome&) {
-    w->ended = true;
-    w->loop.quit();
+  watch.done = [p](const sys::ProcessOutcome&) {
+    p->answer(leadingVersionNumber(QString::fromLocal8Bit(p->out).section(u'\n', 0, 0)));
   };
-  auto stopper = std::make_shared<sys::ProcessStopper>();
-  watch.stopper = stopper;
+  watch.stopper = p->stopper;
   sys::processStarter().startWatched(exePath, {QStringLiteral("--version")}, std::move(watch));
-  if (!w->ended) {
-    QTimer::singleShot(timeoutMs, &w->loop, [w] { w->loop.quit(); });
-    w->loop.exec();
-  }
-  if (!w->ended) {
+  if (!p->done) return;
+  QTimer::singleShot(timeoutMs, [p] {
+    if (!p->done) return;
     // Given up on: the program is ended, not left behind to run on unwatched.
-    if (stopper->kill) stopper->kill();
-    return 0;
-  }
-  const QString first = QString::fromLocal8Bit(w->out).section(u'\n', 0, 0);
-  return leadingVersionNumber(first);
+    if (p->stopper->kill) p->stopper->kill();
+    p->answer(0);
+  });
 }
 
 QString versionNumberText(double v) { return QString::number(v, 'g', 10); }

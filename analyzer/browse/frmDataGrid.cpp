@@ -147,7 +147,7 @@ frmDataGrid::frmDataGrid(MainWindowHost& host, BrowseState& state, QWidget* pare
           [this] { grdDataGrid->horizontalHeader()->setSortIndicatorShown(false); });
   connect(model_, &LogGridModel::loadingFinished, this, &frmDataGrid::finished);
   connect(model_, &LogGridModel::loadingFailed, this, [this](const QString& text) {
-    ShowMsg(windowTitle(), QStringLiteral("ｴﾗｰ:0 ") + text, 10);
+    ShowMsg(windowTitle(), QStringLiteral("ｴﾗｰ:0 ") + text, ui::MsgStopOk);
   });
   if (QMdiArea* area = host_.mdiArea())
     connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
@@ -170,14 +170,14 @@ bool frmDataGrid::load() {
   try {
     db_ = db::Database::open(host_.session().curDbPath, db::OpenMode::ReadOnlyShared);
   } catch (const db::DbError& e) {
-    ShowMsg(windowTitle(), QStringLiteral("Error:") + QString::number(e.code()) + u' ' + e.text(), 0);
+    ShowMsg(windowTitle(), QStringLiteral("Error:") + QString::number(e.code()) + u' ' + e.text(), ui::MsgOk);
     return false;
   }
   return true;
 }
 
 void frmDataGrid::reportDbError(const QString& prefix, const QString& text, int code) {
-  ShowMsg(windowTitle(), prefix + QString::number(code) + u' ' + text, 0);
+  ShowMsg(windowTitle(), prefix + QString::number(code) + u' ' + text, ui::MsgOk);
 }
 
 bool frmDataGrid::bindQuery(const QString& query) {

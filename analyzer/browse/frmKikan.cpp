@@ -114,7 +114,7 @@ void frmKikan::allDaysToggled(bool on) {
 void frmKikan::listChanged(int which) {
   if (!watching_) return;
   if (Combo1[1]->currentIndex() < Combo1[0]->currentIndex()) {
-    ShowMsg(kNote, which == 1 ? kEndBeforeStart : kStartAfterEnd, 10);
+    ShowMsg(kNote, which == 1 ? kEndBeforeStart : kStartAfterEnd, ui::MsgStopOk);
     Combo1[which]->setCurrentIndex(Combo1[1 - which]->currentIndex());
   }
 }
@@ -125,11 +125,11 @@ void frmKikan::runSpecified() {
   switch (ApplySpecifiedPeriod(state_, first_, Combo1[0]->currentIndex(), Combo1[1]->currentIndex(),
                                Check1[0]->isChecked(), days)) {
     case PeriodOutcome::StartAfterEnd:
-      ShowMsg(kNote, kEndBeforeStart, 10);
+      ShowMsg(kNote, kEndBeforeStart, ui::MsgStopOk);
       Combo1[1]->setCurrentIndex(Combo1[0]->currentIndex());
       return;
     case PeriodOutcome::NoWeekday:
-      ShowMsg(kNote, QStringLiteral("曜日を１つ以上選択してください。"), 10);
+      ShowMsg(kNote, QStringLiteral("曜日を１つ以上選択してください。"), ui::MsgStopOk);
       return;
     case PeriodOutcome::Applied:
       accept();

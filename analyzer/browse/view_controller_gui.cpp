@@ -133,7 +133,7 @@ void ViewController::startSpanRead(const SpanFilter& filter, frmDataGrid* form) 
         [this, span, error, code, title] {
           spanPending_ = false;
           if (!error.isEmpty()) {
-            ShowMsg(title, QStringLiteral("ｴﾗｰ:") + QString::number(code) + u' ' + error, 0);
+            ShowMsg(title, QStringLiteral("ｴﾗｰ:") + QString::number(code) + u' ' + error, ui::MsgOk);
             return;
           }
           state_.viewSpan = span;

@@ -100,7 +100,7 @@ std::optional<QString> AskViewCondition(int kind, Preferences& prefs, bool okOnl
         ShowMsg(QStringLiteral("確認"),
                 QStringLiteral("ﾌﾟﾗｲﾍﾞｰﾄｱﾄﾞﾚｽが未指定です。") + kCrLf +
                     QStringLiteral("設定ﾒﾆｭｰの表示ｵﾌﾟｼｮﾝで設定して下さい。"),
-                10);
+                ui::MsgStopOk);
       return c;
     }
     case ViewGlobal:

@@ -24,15 +24,15 @@ QString ResetSurvivorsText() {
 
 bool ResetEnvironment(SettingsStore& store) {
   const int answer = ShowMsg(QStringLiteral("環境設定初期化"),
-                             QStringLiteral("環境設定ﾃﾞｰﾀ（ﾚｼﾞｽﾄﾘ）を削除し、ｱﾌﾟﾘｹｰｼｮﾝを終了します。") +
+                             QStringLiteral("環境設定ﾃﾞｰﾀ（設定ﾌｧｲﾙ）を削除し、ｱﾌﾟﾘｹｰｼｮﾝを終了します。") +
                                  QStringLiteral("\r\n\r\n") + ResetSurvivorsText(),
-                             21);
+                             ui::MsgAskOkCancel);
   if (answer != ui::ButtonOk) return false;
   for (const QString& section : ResetSections()) store.deleteSection(section);
   if (store.sync()) return true;
   // Ending now would leave the old settings on disk for the next start.
   ShowMsg(QStringLiteral("環境設定初期化"),
           QStringLiteral("環境設定ﾌｧｲﾙを書き込めませんでした。設定は初期化されていません。\r\n") + store.filePath(),
-          30);
+          ui::MsgWarnOk);
   return false;
 }

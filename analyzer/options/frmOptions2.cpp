@@ -134,7 +134,7 @@ TallyOptionsForm frmOptions2::form() const {
 void frmOptions2::okClicked() {
   const TallyOptionsForm f = form();
   if (!HomePageChosen(f)) {
-    ShowMsg(QStringLiteral("注意"), QStringLiteral("ﾎｰﾑﾍﾟｰｼﾞ集計対象を必ずﾁｪｯｸして下さい．"), 10);
+    ShowMsg(QStringLiteral("注意"), QStringLiteral("ﾎｰﾑﾍﾟｰｼﾞ集計対象を必ずﾁｪｯｸして下さい．"), ui::MsgStopOk);
     return;
   }
   SettingsStore& store = SettingsStore::analyzer();

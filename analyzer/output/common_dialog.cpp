@@ -19,7 +19,7 @@ ui::FileDialogRequest requestOf(const DialogDefaults& d) {
 }
 
 int failed(const QString& kind, const QString& why) {
-  ShowMsg(kind + QStringLiteral("ｴﾗｰ"), why, 10);
+  ShowMsg(kind + QStringLiteral("ｴﾗｰ"), why, ui::MsgStopOk);
   return 0;
 }
 
@@ -52,7 +52,7 @@ int ShowCommonDialog(const QString& kindName, DialogDefaults& d) {
       const QString path = r.paths.first();
       int answer = ui::ButtonYes;
       if (FileExists(path))
-        answer = ShowMsg(QStringLiteral("ﾌｧｲﾙ確認"), path + QStringLiteral("\r\nを上書きしますか？"), 23);
+        answer = ShowMsg(QStringLiteral("ﾌｧｲﾙ確認"), path + QStringLiteral("\r\nを上書きしますか？"), ui::MsgAskYesNoCancel);
       if (answer == ui::ButtonNo) {
         d.fileName = path;  // the dialog comes back where the user was
         continue;

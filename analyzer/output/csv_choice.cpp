@@ -23,17 +23,17 @@ QString CsvTargetPath(const QString& name, const QString& csvDir) {
 CsvConfirm ConfirmCsvTarget(QStringList& history, const QString& name, const QString& csvDir) {
   CsvConfirm c;
   if (name.isEmpty()) {
-    ShowMsg(QStringLiteral("実行不可"), QStringLiteral("ﾌｧｲﾙ名が未設定です。"), 10);
+    ShowMsg(QStringLiteral("実行不可"), QStringLiteral("ﾌｧｲﾙ名が未設定です。"), ui::MsgStopOk);
     c.focusName = true;
     return c;
   }
   CsvHistory().add(history, name);
   c.target = CsvTargetPath(name, csvDir);
-  if (ShowMsg(QStringLiteral("確認"), c.target + QStringLiteral("に出力します。\r\nCSV書出時、ESCｷｰで中止。"), 24) !=
+  if (ShowMsg(QStringLiteral("確認"), c.target + QStringLiteral("に出力します。\r\nCSV書出時、ESCｷｰで中止。"), ui::MsgAskYesNo) !=
       ui::ButtonYes)
     return c;
   if (FileExists(c.target) &&
-      ShowMsg(QStringLiteral("確認"), QStringLiteral("上書きしますか？"), 24) != ui::ButtonYes) {
+      ShowMsg(QStringLiteral("確認"), QStringLiteral("上書きしますか？"), ui::MsgAskYesNo) != ui::ButtonYes) {
     c.focusName = true;
     return c;
   }

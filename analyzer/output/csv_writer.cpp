@@ -259,7 +259,7 @@ CsvEnd CsvWriter::writeRows(Rows& rs, QList<int> columns, QIODevice& device, Csv
       }
       if (!rs.atEnd() && observer.stopRequested()) {
         sink.flush();  // what was written stays in the file whatever the answer
-        if (ShowMsg(QStringLiteral("確認"), QStringLiteral("出力を中止しますか？"), 24) == ui::ButtonYes) {
+        if (ShowMsg(QStringLiteral("確認"), QStringLiteral("出力を中止しますか？"), ui::MsgAskYesNo) == ui::ButtonYes) {
           end = CsvEnd::Stopped;
           break;
         }

@@ -22,7 +22,7 @@ bool writeRows(const QAbstractItemModel& model, const QList<int>& columns, const
                const GridCsvHooks& hooks, Written& w) {
   GridCsvResult& result = w.result;
   if (model.rowCount() == 0) {
-    ShowMsg(QStringLiteral("出力不可"), QStringLiteral("ﾃﾞｰﾀが１件もありません。"), 40);
+    ShowMsg(QStringLiteral("出力不可"), QStringLiteral("ﾃﾞｰﾀが１件もありません。"), ui::MsgInfoOk);
     result.end = GridCsvEnd::NoRows;
     return false;
   }
@@ -70,12 +70,12 @@ GridCsvResult finish(Written& w, bool committed, const QString& path, const Grid
   w.file.reset();
   if (hooks.busy) hooks.busy(false);
   if (!committed) return result;
-  if (ShowMsg(QStringLiteral("出力完了"), path + QStringLiteral(" へ書出しました。\r\nファイルを開きますか？"), 24) ==
+  if (ShowMsg(QStringLiteral("出力完了"), path + QStringLiteral(" へ書出しました。\r\nファイルを開きますか？"), ui::MsgAskYesNo) ==
       ui::ButtonYes) {
     if (!FileExists(path))
-      ShowMsg(QStringLiteral("ｴﾗｰ"), path + QStringLiteral("が見つかりません。"), 10);
+      ShowMsg(QStringLiteral("ｴﾗｰ"), path + QStringLiteral("が見つかりません。"), ui::MsgStopOk);
     else if (hooks.open && !hooks.open(path))
-      ShowMsg(QStringLiteral("ｴﾗｰ"), path + QStringLiteral(" を開くプログラムを起動できません。"), 10);
+      ShowMsg(QStringLiteral("ｴﾗｰ"), path + QStringLiteral(" を開くプログラムを起動できません。"), ui::MsgStopOk);
   }
   return result;
 }

@@ -248,7 +248,7 @@ void frmSyukeiG::Jiko() {
   firstRunPending_ = false;
   // A refused run leaves the figures of the last one on screen, and with them what "出力" writes.
   if (cmbTarget0->currentIndex() == TargetSpecified && cmbTarget1->currentText().trimmed().isEmpty()) {
-    ShowMsg(QStringLiteral("実行ｴﾗｰ"), QStringLiteral("指定URLが未入力です。"), 10);
+    ShowMsg(QStringLiteral("実行ｴﾗｰ"), QStringLiteral("指定URLが未入力です。"), ui::MsgStopOk);
     if (shown_) cmbTarget1->setFocus();
     return;
   }
@@ -326,7 +326,7 @@ void frmSyukeiG::showTally() {
 
 void frmSyukeiG::output() {
   if (!hasFigures_) {
-    ShowMsg(QStringLiteral("出力"), QStringLiteral("集計結果がありません。「再実行」で集計してから出力してください。"), 30);
+    ShowMsg(QStringLiteral("出力"), QStringLiteral("集計結果がありません。「再実行」で集計してから出力してください。"), ui::MsgWarnOk);
     return;
   }
   OutputTarget t;
@@ -349,7 +349,7 @@ void frmSyukeiG::writeCsv(const QString& path, bool heading) {
     if (error.isEmpty()) break;
     if (RunErrReport(error) != ErrRetry) return;
   }
-  ShowMsg(QStringLiteral("出力完了"), path + QStringLiteral(" へ書出しました。"), 40);
+  ShowMsg(QStringLiteral("出力完了"), path + QStringLiteral(" へ書出しました。"), ui::MsgInfoOk);
 }
 
 void frmSyukeiG::showEvent(QShowEvent* event) {

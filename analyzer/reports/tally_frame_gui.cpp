@@ -266,7 +266,7 @@ void TallyFrame::sortByColumn(int column) {
     try {
       model_->setRecordSet(rs->resorted(clause));
     } catch (const db::DbError& e) {
-      ShowMsg(windowTitle(), DbErrorText(e.code(), e.text()), 0);
+      ShowMsg(windowTitle(), DbErrorText(e.code(), e.text()), ui::MsgOk);
       return;  // the previous order stays
     }
   }

@@ -39,12 +39,12 @@ QString DbErrorText(int code, const QString& text) {
 
 void ReportCloseFailures(const QString& title, const QString& dbError, bool settingsWritten,
                          const QString& settingsPath) {
-  if (!dbError.isEmpty()) ShowMsg(title, dbError, 0);
+  if (!dbError.isEmpty()) ShowMsg(title, dbError, ui::MsgOk);
   if (!settingsWritten)
     ShowMsg(QStringLiteral("保存ｴﾗｰ"),
             QStringLiteral("設定ﾌｧｲﾙに書き込めませんでした。\r\n") + settingsPath +
                 QStringLiteral("\r\n") + title + QStringLiteral(" の設定は保存されていません。"),
-            30);
+            ui::MsgWarnOk);
 }
 
 QString CloseTallyDatabase(std::unique_ptr<db::Database>& database) {

@@ -35,7 +35,7 @@ namespace {
 const QString kLogFilter = QStringLiteral(
     "ﾛｸﾞﾌｧｲﾙ型式 (*.log)|*.log|IIS4-ﾛｸﾞﾌｧｲﾙ型式 (*.log*)|*.log*|全ての型式 (*.*)|*.*|"
     "圧縮ﾛｸﾞﾌｧｲﾙ (*.gz)|*.gz");
-const QString kMdbFilter = QStringLiteral("Access形式 (*.mdb)|*.mdb");
+const QString kMdbFilter = QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽ形式 (*.mdb)|*.mdb");
 
 // The pattern offered as the initial name for a filter position (1-based).
 QString logPatternOf(int position) {
@@ -93,7 +93,7 @@ void frmMain::unloadChildren(bool lastFirst) {
 
 bool frmMain::closeCurrentWork() {
   if (mdi_->subWindowList().isEmpty()) return true;
-  if (ShowMsg(QStringLiteral("確認"), QStringLiteral("現在作業中のﾃﾞｰﾀを閉じます。"), 21) != ui::ButtonOk)
+  if (ShowMsg(QStringLiteral("確認"), QStringLiteral("現在作業中のﾃﾞｰﾀを閉じます。"), ui::MsgAskOkCancel) != ui::ButtonOk)
     return false;
   unloadChildren(true);
   return true;
@@ -119,7 +119,7 @@ void frmMain::runOpen(OpenOutcome (*run)(Session&, ImportObserver&)) {
       return;
     case OpenOutcome::Failed:
       // The command line gets the same box: a failure must not pass unseen.
-      ShowMsg(QStringLiteral("ｵｰﾌﾟﾝｴﾗｰ"), OpenErrorText(o.description, o.errorCode), 10);
+      ShowMsg(QStringLiteral("ｵｰﾌﾟﾝｴﾗｰ"), OpenErrorText(o.description, o.errorCode), ui::MsgStopOk);
       return;
     case OpenOutcome::Opened:
       break;

@@ -31,11 +31,6 @@ QString TempDir() { return TempDirOf(qEnvironmentVariable("TMP"), qEnvironmentVa
 
 QString OsFamily() { return QString(); }
 
-QString UserFilesDir(const QString& appDir) {
-  if (CanWriteDir(appDir)) return appDir;
-  return AppDirOf(QDir::homePath());
-}
-
 void InitSession(Session& s, const QString& programFolder) {
   s.osFamily = OsFamily();
   s.appDir = AppDirOf(programFolder);
@@ -73,6 +68,6 @@ int ReadCmdLine(Session& s, const QStringList& arguments) {
 
 bool ClaimSingleInstance(SingleInstance& lock) {
   if (lock.acquire()) return true;
-  ShowMsg(QStringLiteral("２重起動不可"), QStringLiteral("既に【 Tavrin 】は起動しています."), 30);
+  ShowMsg(QStringLiteral("２重起動不可"), QStringLiteral("既に【 Tavrin 】は起動しています."), ui::MsgWarnOk);
   return false;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Where the analyzer's folders and databases are, and what the command line names.
 
+#include "common/user_folders.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,10 +18,6 @@ QString TempDir();  // from the environment
 
 // The platform family text used by the network tools; empty on this platform.
 QString OsFamily();
-
-// Where files of the user's own go by default (saved databases, the default folders of
-// the dialogs): the program folder when it can be written, else the home folder.
-QString UserFilesDir(const QString& appDir);
 
 // Start-up values in their order: OsFamily, AppDir, SaveDbPath, TempDir, CurDbPath.
 void InitSession(Session& s, const QString& programFolder);

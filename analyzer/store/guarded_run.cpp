@@ -66,7 +66,7 @@ bool GuardedRun::stopConfirmed() {
   if (!session_.cancelFlag) return false;
   const QString question = source_ == RunSource::Logs ? QStringLiteral("Log読込を中止しますか？")
                                                       : QStringLiteral("mdb読込を中止しますか？");
-  if (ShowMsg(QStringLiteral("読込中止"), question, 24) == ui::ButtonYes) return true;
+  if (ShowMsg(QStringLiteral("読込中止"), question, ui::MsgAskYesNo) == ui::ButtonYes) return true;
   observer_.stopDeclined();
   session_.cancelFlag = false;
   observer_.letEventsRun();

@@ -9,6 +9,7 @@
 #include "common/run_errors.h"
 #include "common/show_msg.h"
 #include "common/text_utils.h"
+#include "common/user_folders.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -262,9 +263,7 @@ QString DefaultSaveDbPath(const Session& session, const QString& firstFile, cons
   QString name = SplitPath(firstFile, 1);
   const qsizetype at = name.indexOf(ext, 0, Qt::CaseInsensitive);
   if (at >= 0) name.truncate(at);
-  QString folder = session.appDir;
-  if (folder.isEmpty() || !CanWriteDir(folder)) folder = QDir::homePath() + QStringLiteral("/");
-  return folder + name + QStringLiteral(".mdb");
+  return UserFilesDir(session.appDir) + name + QStringLiteral(".mdb");
 }
 
 OpenDialogPick TakeOpenDialogResult(const ui::FileDialogResult& result) {
@@ -319,7 +318,7 @@ OpenOutcome LogOpenRun(Session& session, ImportObserver& observer) {
       ShowMsg(QStringLiteral("ﾃﾞｰﾀ不完全"),
               QStringLiteral("書込みに失敗したため、読み込んだ%1件のうち%2件だけが保存されています。")
                   .arg(FormatCount(session.recordCount), FormatCount(stored)),
-              40);
+              ui::MsgInfoOk);
       session.recordCount = stored;
     }
   } catch (...) {

@@ -122,8 +122,8 @@ int checkLines(logformats::LineReader& reader, const QString& path, logformats::
   const QString tail = QStringLiteral("\r\n処理を中断する場合は「はい」、継続する場合は「いいえ」を選択してください。");
   const int answer =
       ncsa ? ShowMsg(QStringLiteral("読込不可"),
-                     path + QStringLiteral("\r\n上記ﾌｧｲﾙはIISのNCSA形式ﾛｸﾞﾌｧｲﾙです。NCSA型式用のTavrin-N.exeをご使用下さい。") + tail, 24)
-           : ShowMsg(QStringLiteral("読込ｴﾗｰ"), path + QStringLiteral("\r\n上記ﾌｧｲﾙはIISのﾛｸﾞﾌｧｲﾙではありません。") + tail, 24);
+                     path + QStringLiteral("\r\n上記ﾌｧｲﾙはIISのNCSA形式ﾛｸﾞﾌｧｲﾙです。NCSA型式用のTavrin-N.exeをご使用下さい。") + tail, ui::MsgAskYesNo)
+           : ShowMsg(QStringLiteral("読込ｴﾗｰ"), path + QStringLiteral("\r\n上記ﾌｧｲﾙはIISのﾛｸﾞﾌｧｲﾙではありません。") + tail, ui::MsgAskYesNo);
   return answer == ui::ButtonYes ? -1 : 0;
 }
 

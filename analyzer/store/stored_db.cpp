@@ -71,7 +71,7 @@ bool sameFile(const QString& a, const QString& b) {
 }
 
 SaveOutcome saveError(const StepError& error, const QString& path) {
-  ShowMsg(QStringLiteral("保存ｴﾗｰ"), OpenErrorText(error.text(), error.code), 10);
+  ShowMsg(QStringLiteral("保存ｴﾗｰ"), OpenErrorText(error.text(), error.code), ui::MsgStopOk);
   return {SaveOutcome::Failed, SaveFileStatusText(path, fileSize(path))};
 }
 
@@ -97,7 +97,7 @@ void mergeDatabases(store::GuardedRun& run, Session& session, const QString& dbP
       const QString text =
           type == 2 ? path + QStringLiteral("\r\n上記ﾌｧｲﾙはNCSA型式のmdbﾌｧｲﾙです。NCSA型式用のTavrin-N.exeをご使用下さい。") + kAskTail
                     : path + QStringLiteral("\r\n上記ﾌｧｲﾙはTavrin用のmdbﾌｧｲﾙではありません。") + kAskTail;
-      if (ShowMsg(type == 2 ? QStringLiteral("読込不可") : QStringLiteral("読込ｴﾗｰ"), text, 24) == ui::ButtonYes)
+      if (ShowMsg(type == 2 ? QStringLiteral("読込不可") : QStringLiteral("読込ｴﾗｰ"), text, ui::MsgAskYesNo) == ui::ButtonYes)
         session.cancelFlag = true;
       continue;
     }
@@ -162,10 +162,10 @@ OpenOutcome MdbOpenRun(Session& session, ImportObserver& observer) {
       const int type = chkMdbType(path);
       if (type != 1) {
         if (type == 0)
-          ShowMsg(QStringLiteral("読込ｴﾗｰ"), path + QStringLiteral("\r\n上記ﾌｧｲﾙはTavrin用のmdbﾌｧｲﾙではありません。"), 20);
+          ShowMsg(QStringLiteral("読込ｴﾗｰ"), path + QStringLiteral("\r\n上記ﾌｧｲﾙはTavrin用のmdbﾌｧｲﾙではありません。"), ui::MsgAskOk);
         else
           ShowMsg(QStringLiteral("読込不可"),
-                  path + QStringLiteral("\r\n上記ﾌｧｲﾙはNCSA型式のmdbﾌｧｲﾙです。NCSA型式用のTavrin-N.exeをご使用下さい。"), 20);
+                  path + QStringLiteral("\r\n上記ﾌｧｲﾙはNCSA型式のmdbﾌｧｲﾙです。NCSA型式用のTavrin-N.exeをご使用下さい。"), ui::MsgAskOk);
         out.kind = OpenOutcome::Stopped;
         return out;
       }
@@ -207,7 +207,7 @@ SaveOutcome SaveDb(Session& session) {
 SaveOutcome SaveDbAs(Session& session, const QString& chosenPath) {
   try {
     if (FileExists(chosenPath) &&
-        ShowMsg(QStringLiteral("上書き確認"), chosenPath + QStringLiteral("を上書きしますか？"), 24) != ui::ButtonYes)
+        ShowMsg(QStringLiteral("上書き確認"), chosenPath + QStringLiteral("を上書きしますか？"), ui::MsgAskYesNo) != ui::ButtonYes)
       return {SaveOutcome::Cancelled, SaveFileStatusText(session.saveDbPath, fileSize(session.saveDbPath))};
     session.saveDbPath = chosenPath;
     // A stored file open in place is not copied onto itself.

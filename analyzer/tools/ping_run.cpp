@@ -22,7 +22,7 @@ bool canWrite(const QString& path) {
 
 bool started(const QString& program, const sys::StartResult& r) {
   if (r.started) return true;
-  ShowMsg(kRunTitle, program + QStringLiteral("を起動できませんでした。\r\n") + r.error, 10);
+  ShowMsg(kRunTitle, program + QStringLiteral("を起動できませんでした。\r\n") + r.error, ui::MsgStopOk);
   return false;
 }
 
@@ -32,12 +32,12 @@ PingPlan PlanPing(const PingRequest& request, const QString& tempDir) {
   const QString& a = request.address;
   if (a.isEmpty()) return {PingStep::Close, {}};
   if (const QString why = PingAddressProblem(a); !why.isEmpty()) {
-    ShowMsg(kRefusedTitle, why + QStringLiteral("\r\nIPｱﾄﾞﾚｽまたはﾄﾞﾒｲﾝ名を指定してください。"), 30);
+    ShowMsg(kRefusedTitle, why + QStringLiteral("\r\nIPｱﾄﾞﾚｽまたはﾄﾞﾒｲﾝ名を指定してください。"), ui::MsgWarnOk);
     return {PingStep::StayOpen, {}};
   }
   const QString program = PingProgramCall(request.mode, request.resolve, a).program;
   if (sys::processStarter().findProgram(program).isEmpty()) {
-    ShowMsg(kRunTitle, program + QStringLiteral("が見つかりません。\r\nｼｽﾃﾑにｲﾝｽﾄｰﾙしてから実行してください。"), 10);
+    ShowMsg(kRunTitle, program + QStringLiteral("が見つかりません。\r\nｼｽﾃﾑにｲﾝｽﾄｰﾙしてから実行してください。"), ui::MsgStopOk);
     return {PingStep::StayOpen, {}};
   }
   if (!request.toFile) return {PingStep::Run, {}};
@@ -49,7 +49,7 @@ PingPlan PlanPing(const PingRequest& request, const QString& tempDir) {
   d.filterIndex = 1;
   if (ShowCommonDialog(QStringLiteral("SAVE"), d) == 0) return {PingStep::StayOpen, {}};
   if (!canWrite(d.fileName)) {
-    ShowMsg(QStringLiteral("ﾌｧｲﾙ出力ｴﾗｰ"), d.fileName + QStringLiteral("\r\nに書き込めません。"), 10);
+    ShowMsg(QStringLiteral("ﾌｧｲﾙ出力ｴﾗｰ"), d.fileName + QStringLiteral("\r\nに書き込めません。"), ui::MsgStopOk);
     return {PingStep::StayOpen, {}};
   }
   return {PingStep::Run, d.fileName};
@@ -72,9 +72,9 @@ bool StartPing(const PingRequest& request, const QString& outputPath, const QStr
   ShowMsg(QStringLiteral("ﾌｧｲﾙ出力"),
           QStringLiteral("端末ｳｨﾝﾄﾞｳ（") + PingTerminalProgram() +
               QStringLiteral("）が見つからないため、結果をﾌｧｲﾙに出力し、終了後に開きます。\r\n") + path,
-          40);
+          ui::MsgInfoOk);
   const QUrl url = QUrl::fromLocalFile(path);
   return started(call.program, starter.startToFile(call.program, call.arguments, path, [openFile, url, path] {
-                   if (openFile && !openFile(url)) ShowMsg(QStringLiteral("ｴﾗｰ"), CannotOpenText(path), 10);
+                   if (openFile && !openFile(url)) ShowMsg(QStringLiteral("ｴﾗｰ"), CannotOpenText(path), ui::MsgStopOk);
                  }));
 }

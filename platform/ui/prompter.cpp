@@ -29,7 +29,7 @@ bool Prompter::chooseColor(QColor&) { return false; }
 bool Prompter::chooseFont(QFont&) { return false; }
 
 int Prompter::runError(const QString& title, const RunFailure& failure) {
-  return message(title, failure.text(), 32);
+  return message(title, failure.text(), MsgWarnAbortRetryIgnore);
 }
 
 MsgStyle decodeStyle(int style) {

@@ -21,6 +21,21 @@ enum Button { ButtonOk = 1, ButtonCancel = 2, ButtonAbort = 3, ButtonRetry = 4,
 
 enum class MsgIcon { None, Stop, Question, Warning, Information };
 
+// The message box styles the program asks for. The code's tens digit picks the icon (1
+// stop, 2 question, 3 warning, 4 information), its ones digit the buttons.
+enum MsgBox : int {
+  MsgOk = 0,
+  MsgStopOk = 10,
+  MsgAskOk = 20,
+  MsgAskOkCancel = 21,
+  MsgAskYesNoCancel = 23,
+  MsgAskYesNo = 24,
+  MsgWarnOk = 30,
+  MsgWarnOkCancel = 31,
+  MsgWarnAbortRetryIgnore = 32,
+  MsgInfoOk = 40,
+};
+
 // What a style code asks for: the tens digit picks the icon, the ones digit the buttons.
 struct MsgStyle {
   MsgIcon icon = MsgIcon::None;
@@ -50,7 +65,7 @@ class Prompter {
   // Modal message box; returns the pressed Button.
   virtual int message(const QString& title, const QString& text, int style) = 0;
   // The run-time error report of a failed step (Abort, Retry, Ignore); returns the pressed
-  // Button. It is a message box of style 32 that shows failure.text(); a prompter that
+  // Button. It is a message box of style MsgWarnAbortRetryIgnore that shows failure.text(); a prompter that
   // answers by itself can look at the failure's parts instead of its text.
   virtual int runError(const QString& title, const RunFailure& failure);
   // Input box; nullopt when cancelled.

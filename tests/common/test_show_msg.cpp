@@ -38,7 +38,7 @@ TEST(ShowMsgStyle, EveryCodeInUseAndOneOutsideTheRange) {
 TEST(ShowMsg, AsksThroughTheSeamAndReturnsTheButton) {
   TestEnv env;
   env.prompter().expectMessage("確認", ui::ButtonCancel, 21);
-  EXPECT_EQ(ShowMsg("確認", "現在作業中のﾃﾞｰﾀを閉じます。", 21), ui::ButtonCancel);
+  EXPECT_EQ(ShowMsg("確認", "現在作業中のﾃﾞｰﾀを閉じます。", ui::MsgAskOkCancel), ui::ButtonCancel);
   ASSERT_EQ(env.prompter().asked().size(), 1);
   EXPECT_EQ(env.prompter().asked()[0].text, "現在作業中のﾃﾞｰﾀを閉じます。");
 }
@@ -57,10 +57,10 @@ TEST(RunErrReport, MapsTheAnswers) {
 
 TEST(RefusingPrompter, NeverBlocksWithoutAnInstalledPrompter) {
   ui::Prompter* previous = ui::installPrompter(nullptr);
-  EXPECT_EQ(ShowMsg("t", "x", 24), ui::ButtonNo);
-  EXPECT_EQ(ShowMsg("t", "x", 21), ui::ButtonCancel);
-  EXPECT_EQ(ShowMsg("t", "x", 32), ui::ButtonAbort);
-  EXPECT_EQ(ShowMsg("t", "x", 40), ui::ButtonOk);
+  EXPECT_EQ(ShowMsg("t", "x", ui::MsgAskYesNo), ui::ButtonNo);
+  EXPECT_EQ(ShowMsg("t", "x", ui::MsgAskOkCancel), ui::ButtonCancel);
+  EXPECT_EQ(ShowMsg("t", "x", ui::MsgWarnAbortRetryIgnore), ui::ButtonAbort);
+  EXPECT_EQ(ShowMsg("t", "x", ui::MsgInfoOk), ui::ButtonOk);
   EXPECT_FALSE(ui::prompter().input("t", "p", "d").has_value());
   ui::installPrompter(previous);
 }

@@ -85,20 +85,20 @@ TEST_F(ConfCheckTest, EachRefusal) {
       {"own output folder empty", [](auto& f, auto&) { f.outBelowLog = false; }, "未設定",
        "ｺﾝﾊﾞｰﾄ出力先が未設定です。", conv::ConfFocus::OutOwn},
       {"no server install folder", [](auto&, auto& e) { e.IisInstallDir.clear(); }, "未設定",
-       "convlog.exe の場所が未設定です。", conv::ConfFocus::ExeOwn},
+       "convlog の場所が未設定です。", conv::ConfFocus::ExeOwn},
       {"own convlog folder empty", [](auto& f, auto&) { f.exeFromIis = false; }, "未設定",
-       "convlog.exe の場所が未設定です。", conv::ConfFocus::ExeOwn},
+       "convlog の場所が未設定です。", conv::ConfFocus::ExeOwn},
       {"server folder without convlog",
        [](auto&, auto& e) {
          e.IisInstallDir = e.IisLogDir;
        },
-       "convlog.exe 未検出", "convlog.exe が見つかりません。", conv::ConfFocus::ExeOwn},
+       "convlog 未検出", "convlog が見つかりません。", conv::ConfFocus::ExeOwn},
       {"own folder without convlog",
        [](auto& f, auto& e) {
          f.exeFromIis = false;
          f.exeBox = e.IisLogDir;
        },
-       "convlog.exe 未検出", "convlog.exe が見つかりません。", conv::ConfFocus::ExeBox},
+       "convlog 未検出", "convlog が見つかりません。", conv::ConfFocus::ExeBox},
   };
   for (const Case& c : cases) {
     conv::ConfForm f = form;
@@ -108,7 +108,7 @@ TEST_F(ConfCheckTest, EachRefusal) {
     EXPECT_FALSE(r.ok) << c.name;
     EXPECT_EQ(r.title, c.title) << c.name;
     EXPECT_EQ(r.text, c.text) << c.name;
-    EXPECT_EQ(r.style, 10) << c.name;
+    EXPECT_EQ(r.style, ui::MsgStopOk) << c.name;
     EXPECT_EQ(r.moveTo, c.to) << c.name;
   }
 }

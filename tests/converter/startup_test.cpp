@@ -4,6 +4,7 @@
 #include "converter/machine_registry.h"
 #include "converter/version_check.h"
 
+#include "tests/converter/probe_now.h"
 #include "tests/support/conv_machine.h"
 #include "tests/support/test_env.h"
 
@@ -92,9 +93,9 @@ TEST(Verchk, LeadingDecimalNumberOfTheFirstLine) {
   int i = 0;
   for (const auto& c : cases) {
     const QString exe = writeFakeConvlog(env.path(QString("bin%1").arg(i++)), c.line);
-    EXPECT_DOUBLE_EQ(conv::Verchk(exe), c.want) << c.line;
+    EXPECT_DOUBLE_EQ(probeNow(exe), c.want) << c.line;
   }
-  EXPECT_EQ(conv::Verchk(env.path("missing/convlog")), 0);
+  EXPECT_EQ(probeNow(env.path("missing/convlog")), 0);
   EXPECT_EQ(conv::versionNumberText(4.02), "4.02");
   EXPECT_EQ(conv::versionNumberText(5), "5");
 }
@@ -102,7 +103,7 @@ TEST(Verchk, LeadingDecimalNumberOfTheFirstLine) {
 TEST(Verchk, AProgramThatDoesNotAnswerReadsAsZero) {
   TestEnv env;
   const QString exe = writeFakeConvlog(env.path("slow"), "5.0", 3);
-  EXPECT_EQ(conv::Verchk(exe, 200), 0);
+  EXPECT_EQ(probeNow(exe, 200), 0);
 }
 
 TEST(Environment, KindFollowsVersionThenServer) {
@@ -117,25 +118,26 @@ TEST(Environment, TheThreeWarningsAndReady) {
   TestEnv env;
   writeFakeConvlog(env.path("inetsrv"), "4.02.0622");
   QDir().mkpath(env.path("tavrin"));
-  const auto verchk = [](const QString& p) { return conv::Verchk(p); };
 
-  conv::EnvCheck c = conv::checkEnvironment({5, "", env.path("logs")}, "", env.path("inetsrv"), verchk);
+  conv::EnvCheck c = conv::checkEnvironment({5, "", env.path("logs")}, "", env.path("inetsrv"));
   EXPECT_FALSE(c.ready);
   EXPECT_TRUE(c.warning.startsWith("このPCにはIIS(PWS)がｲﾝｽﾄｰﾙされていません。\r\n"));
 
-  c = conv::checkEnvironment({5, env.path("inetsrv"), ""}, "", env.path("inetsrv"), verchk);
+  c = conv::checkEnvironment({5, env.path("inetsrv"), ""}, "", env.path("inetsrv"));
   EXPECT_FALSE(c.ready);
   EXPECT_TRUE(c.warning.startsWith("このPCにはIIS(PWS)のﾛｸﾞ設定がありません。\r\n"));
 
-  c = conv::checkEnvironment({5, env.path("inetsrv"), ""}, "/own/logs", env.path("tavrin"), verchk);
+  c = conv::checkEnvironment({5, env.path("inetsrv"), ""}, "/own/logs", env.path("tavrin"));
   EXPECT_FALSE(c.ready);
-  EXPECT_EQ(c.warning, "このPCには convlog.exe が見つかりません\r\n正しい場所を指定して下さい。");
+  EXPECT_EQ(c.warning, "このPCには convlog が見つかりません\r\n正しい場所を指定して下さい。");
 
-  c = conv::checkEnvironment({3, env.path("x"), ""}, "/own/logs", env.path("inetsrv"), verchk);
+  c = conv::checkEnvironment({3, env.path("x"), ""}, "/own/logs", env.path("inetsrv"));
   EXPECT_TRUE(c.ready);
+  EXPECT_EQ(c.convlogPath, env.path("inetsrv/convlog"));
+  conv::takeVersion(c, probeNow(c.convlogPath), 3);
   EXPECT_DOUBLE_EQ(c.convlogVersion, 4.02);
   EXPECT_EQ(c.convKind, 1);
-  EXPECT_EQ(conv::versionStatusText(3, c.convlogVersion), "ﾊﾞｰｼﾞｮﾝ情報 ： IIS Ver.3 / convlog.exe Ver.4.02");
+  EXPECT_EQ(conv::versionStatusText(3, c.convlogVersion), "ﾊﾞｰｼﾞｮﾝ情報 ： IIS Ver.3 / convlog Ver.4.02");
 }
 
 // The server warnings say which registry file was read and how to name another one.
@@ -143,7 +145,6 @@ TEST(Environment, ServerWarningsNameTheRegistryFile) {
   TestEnv env;
   const QString file = env.path("machine.ini");
   const QString key = "SYSTEM/CurrentControlSet/Services/W3SVC/Parameters/";
-  const auto verchk = [](const QString&) { return 0.0; };
   const QString viaVariable = "\r\n（環境変数 TAVRIN_MACHINE_REGISTRY が指すﾌｧｲﾙです）";
   const struct {
     const char* name;
@@ -167,7 +168,7 @@ TEST(Environment, ServerWarningsNameTheRegistryFile) {
     QFile::remove(file);
     MachineRegistry reg(file);
     c.setUp(reg);
-    const conv::EnvCheck check = conv::checkEnvironment(conv::readIisEnv(""), "", env.path("inetsrv"), verchk);
+    const conv::EnvCheck check = conv::checkEnvironment(conv::readIisEnv(""), "", env.path("inetsrv"));
     EXPECT_FALSE(check.ready) << c.name;
     EXPECT_TRUE(check.warning.startsWith(c.warningStart)) << c.name << ": " << check.warning.toStdString();
     EXPECT_TRUE(check.warning.endsWith("\r\n\r\n" + c.note)) << c.name << ": " << check.warning.toStdString();

@@ -1,4 +1,6 @@
 #include "converter/version_check.h"
+#include "tests/converter/probe_now.h"
+#include "tests/support/conv_machine.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>
@@ -33,7 +35,7 @@ TEST(Verchk, AProgramGivenUpOnIsEnded) {
   f.close();
   f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
 
-  EXPECT_EQ(conv::Verchk(exe, 300), 0);
+  EXPECT_EQ(probeNow(exe, 300), 0);
   QFile pid(pidFile);
   ASSERT_TRUE(QTest::qWaitFor([&] { return pid.exists(); }));
   ASSERT_TRUE(pid.open(QIODevice::ReadOnly));

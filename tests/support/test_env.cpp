@@ -19,6 +19,8 @@ TestEnv::TestEnv() {
       qputenv(name, value.toUtf8());
   };
   for (const char* sub : {"config", "cache", "run", "tmp"}) QDir().mkpath(base + u'/' + QLatin1String(sub));
+  // The test's folder is the user's home: folders made in it are the user's own.
+  set("HOME", base);
   set("XDG_CONFIG_HOME", base + QStringLiteral("/config"));
   set("XDG_CACHE_HOME", base + QStringLiteral("/cache"));
   set("XDG_RUNTIME_DIR", base + QStringLiteral("/run"));

@@ -241,7 +241,7 @@ TEST_F(MainWindowTest, OpenOneInPlaceThenSaveCopiesNothing) {
   env.prompter().expectOpenFiles(picked({stored}));
   w->menuItem("mnuFileOpen2")->trigger();
   const ui::FileDialogRequest& req = env.prompter().asked()[env.prompter().asked().size() - 1].dialog;
-  EXPECT_EQ(req.filter, "Access形式 (*.mdb)|*.mdb");
+  EXPECT_EQ(req.filter, "ﾃﾞｰﾀﾍﾞｰｽ形式 (*.mdb)|*.mdb");
   Session& s = w->session();
   EXPECT_EQ(s.dataState, 2);
   EXPECT_EQ(s.curDbPath, stored);

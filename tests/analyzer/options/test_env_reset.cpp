@@ -25,7 +25,7 @@ TEST(EnvResetTest, DeletesAllButUrlHistoryAndImportFilter) {
   EXPECT_TRUE(ResetEnvironment(store));
   // The question as always, then what the reset keeps.
   EXPECT_EQ(env.prompter().asked().last().text,
-            "環境設定ﾃﾞｰﾀ（ﾚｼﾞｽﾄﾘ）を削除し、ｱﾌﾟﾘｹｰｼｮﾝを終了します。\r\n\r\n" + ResetSurvivorsText());
+            "環境設定ﾃﾞｰﾀ（設定ﾌｧｲﾙ）を削除し、ｱﾌﾟﾘｹｰｼｮﾝを終了します。\r\n\r\n" + ResetSurvivorsText());
 
   SettingsStore::resetShared();  // what the next start finds
   SettingsStore& next = SettingsStore::analyzer();

@@ -3,6 +3,7 @@
 #include "analyzer/store/log_store.h"
 #include "common/cp932.h"
 #include "common/run_errors.h"
+#include "common/user_folders.h"
 #include "store_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -317,8 +318,8 @@ TEST(StatusTexts, SizesAndNames) {
 
   Session s;
   s.appDir = "/nonexistent-folder/";
-  EXPECT_EQ(DefaultSaveDbPath(s, "/l/ex0320.LOG", ".log"), QDir::homePath() + "/ex0320.mdb");
-  EXPECT_EQ(DefaultSaveDbPath(s, "/l/access", ".log"), QDir::homePath() + "/access.mdb");
+  EXPECT_EQ(DefaultSaveDbPath(s, "/l/ex0320.LOG", ".log"), UserFilesDir(s.appDir) + "ex0320.mdb");
+  EXPECT_EQ(DefaultSaveDbPath(s, "/l/access", ".log"), UserFilesDir(s.appDir) + "access.mdb");
 }
 
 TEST(TakeOpenDialogResult, KeepsFolderFilterAndAtMost99Files) {

@@ -59,6 +59,7 @@ class ConvWindow : public ::testing::Test {
         conv::ConvPlaces{env.path("prog"), env.path("prog/pellimor"), env.path("win"), env.path("prog")}, hooks, clock,
         [this] { return trayThere; });
     w->startUp();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->formReady(); }, 10000));
     return w;
   }
 
@@ -93,7 +94,7 @@ TEST_F(ConvWindow, StartUpFillsTheFramesFromTheStoredSettingsAndGoesToTheTray) {
   EXPECT_EQ(text(w, "lbLogDir"), "");
   EXPECT_TRUE(child<QRadioButton>(w, "optConv0")->isChecked());
   EXPECT_FALSE(child<QLineEdit>(w, "txtConv")->isEnabled());
-  EXPECT_EQ(text(w, "lbConvDir"), "(ﾛｸﾞﾌｧｲﾙ場所)/ConvLog内");
+  EXPECT_EQ(text(w, "lbConvDir"), "(ﾛｸﾞﾌｧｲﾙ場所)/convlog内");
   EXPECT_TRUE(child<QRadioButton>(w, "optTime1")->isChecked());
   EXPECT_EQ(child<QLineEdit>(w, "txtGo")->text(), "9:30");
   EXPECT_EQ(text(w, "lbNextRun"), "次回処理日：06/01/01");
@@ -108,7 +109,7 @@ TEST_F(ConvWindow, StartUpFillsTheFramesFromTheStoredSettingsAndGoesToTheTray) {
   EXPECT_TRUE(child<QComboBox>(w, "cmbTyp3")->isHidden());
   EXPECT_EQ(child<QComboBox>(w, "cmbTyp4")->currentIndex(), 4);
   EXPECT_EQ(text(w, "lbConv"), "EXyymmdd.log --> EXyymmdd.log.ncsa.dns");
-  EXPECT_EQ(text(w, "lbMsg"), "ﾊﾞｰｼﾞｮﾝ情報 ： IIS Ver.6 / convlog.exe Ver.6");
+  EXPECT_EQ(text(w, "lbMsg"), "ﾊﾞｰｼﾞｮﾝ情報 ： IIS Ver.6 / convlog Ver.6");
 
   EXPECT_FALSE(w->isVisible());
   EXPECT_TRUE(w->tray().isShown());
@@ -149,6 +150,32 @@ TEST_F(ConvWindow, AMachineWithoutTheServerIsWarnedAbout) {
   EXPECT_EQ(text(w, "lbMsg"), env.prompter().asked()[0].text);
   EXPECT_TRUE(child<QLabel>(w, "lbMsg")->styleSheet().contains("red"));
   EXPECT_TRUE(w->isVisible());
+}
+
+// A machine whose log folder is still to be set: convlog is asked all the same, and its
+// version decides the types offered.
+TEST_F(ConvWindow, ConvlogFoundDecidesTheTypesWhileTheLogFolderIsMissing) {
+  reg.setIis("6", env.path("inetsrv"), "");
+  env.prompter().expectMessage("環境警告", 1, 40);
+  const auto w = start();
+  EXPECT_TRUE(env.prompter().asked()[0].text.startsWith("このPCにはIIS(PWS)のﾛｸﾞ設定がありません。"));
+  EXPECT_EQ(w->convKind(), 1);
+  EXPECT_EQ(child<QComboBox>(w, "cmbVer")->currentIndex(), 1);
+  EXPECT_FALSE(child<QComboBox>(w, "cmbTyp4")->isHidden());
+  EXPECT_FALSE(QDir(env.path("Logs/convlog")).exists());  // nothing made before 確定
+}
+
+// 確定 with another convlog folder asks that convlog for its version.
+TEST_F(ConvWindow, TheVersionIsAskedAgainForTheConfirmedFolder) {
+  writeFakeConvlog(env.path("own"), "4.02.0622");
+  const auto w = start();
+  EXPECT_EQ(text(w, "lbMsg"), "ﾊﾞｰｼﾞｮﾝ情報 ： IIS Ver.6 / convlog Ver.6");
+  child<QComboBox>(w, "cmbTyp4")->setCurrentIndex(0);
+  child<QRadioButton>(w, "optExe1")->setChecked(true);
+  child<QLineEdit>(w, "txtExe")->setText(env.path("own"));
+  ASSERT_TRUE(w->confirm());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return text(w, "lbMsg").endsWith("Ver.4.02"); }, 10000)) << text(w, "lbMsg").toStdString();
+  EXPECT_EQ(w->envCheck().convlogPath, env.path("own/convlog"));
 }
 
 TEST_F(ConvWindow, ConfirmWritesTheSettingsAndGoesToTheTray) {
@@ -196,7 +223,7 @@ TEST_F(ConvWindow, ARefusalLeavesTheSettingsUnwrittenAndMovesToTheControl) {
   auto* exe = child<QLineEdit>(w, "txtExe");
   EXPECT_EQ(exe->text(), env.path("inetsrv"));  // an empty box starts at the server's folder
   exe->setText(env.path("Logs"));
-  env.prompter().expectMessage("convlog.exe 未検出", 1, 10);
+  env.prompter().expectMessage("convlog 未検出", 1, 10);
   EXPECT_FALSE(w->confirm());
   EXPECT_TRUE(w->isVisible());
   EXPECT_FALSE(conv::openConverterStore()->contains("Settings", "convtyp"));
@@ -247,6 +274,30 @@ TEST_F(ConvWindow, AFailedDailyRunIsShownInTheStatusLineAndTheTray) {
   EXPECT_TRUE(text(w, "lbMsg").contains("IN051231.log"));
   EXPECT_TRUE(w->tray().tip().contains("IN051231.log"));
   ASSERT_EQ(messages.size(), 1);
+}
+
+// The start does not wait for convlog's version: the event loop runs on, and the window
+// goes to the tray once the program has answered.
+TEST_F(ConvWindow, StartUpGoesOnWhenConvlogHasAnswered) {
+  store({{"convtyp", "0"}});
+  RecordingStarter starter;
+  conv::frmConv w(conv::ConvPlaces{env.path("prog"), env.path("prog/pellimor"), env.path("win"), env.path("prog")},
+                  conv::ConvWindowHooks{}, clock, [] { return true; });
+  QSignalSpy done(&w, &conv::frmConv::startUpDone);
+  w.startUp();
+  ASSERT_EQ(starter.started().size(), 1);
+  EXPECT_EQ(starter.started()[0].arguments, QStringList{"--version"});
+  QTest::qWait(50);
+  EXPECT_FALSE(w.formReady());
+  EXPECT_FALSE(w.tray().isShown());
+
+  starter.started()[0].watch.output("4.02.0622\n");
+  starter.started()[0].watch.done(sys::ProcessOutcome{sys::ProcessOutcome::Exited, 0, {}, {}});
+  ASSERT_EQ(done.size(), 1);
+  EXPECT_TRUE(w.formReady());
+  EXPECT_TRUE(w.tray().isShown());
+  EXPECT_EQ(w.envCheck().convlogVersion, 4.02);
+  EXPECT_EQ(w.findChild<QLabel*>("lbMsg")->text(), "ﾊﾞｰｼﾞｮﾝ情報 ： IIS Ver.6 / convlog Ver.4.02");
 }
 
 TEST_F(ConvWindow, WithoutATrayTheWindowWaitsMinimizedUntilTheTrayComes) {

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,6 +39,7 @@ class ConvFailures : public ::testing::Test {
         conv::ConvPlaces{env.path("prog"), env.path("prog/pellimor"), env.path("win"), env.path("prog")},
         conv::ConvWindowHooks{}, clock, [] { return true; });
     w->startUp();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->formReady(); }, 10000));
     return w;
   }
   static QString status(const std::unique_ptr<conv::frmConv>& w) {
