@@ -3,13 +3,14 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <vector>
+#include <memory>
 
 namespace logformats {
 
 struct GzipReadDevice::State {
   z_stream z{};
-  std::vector<unsigned char> in = std::vector<unsigned char>(256 << 10);
+  static constexpr qint64 kIn = 256 << 10;
+  std::unique_ptr<unsigned char[]> in{new unsigned char[kIn]};  // filled by each read: no zeros first
   bool started = false;  // inflateInit2 done
   bool memberEnded = false;  // the last member ended cleanly
   bool padding = false;      // zero bytes after the last member
@@ -57,14 +58,14 @@ qint64 GzipReadDevice::readData(char* data, qint64 maxSize) {
   const auto produced = [&] { return want - qint64(s.z.avail_out); };
   while (s.z.avail_out > 0) {
     if (s.z.avail_in == 0 && !s.sourceEnded) {
-      const qint64 got = source_->read(reinterpret_cast<char*>(s.in.data()), qint64(s.in.size()));
+      const qint64 got = source_->read(reinterpret_cast<char*>(s.in.get()), State::kIn);
       if (got < 0) {
         setErrorString(source_->errorString());
         return -1;  // a retry reads on from here
       }
       if (got == 0) s.sourceEnded = true;
       s.consumed += got;
-      s.z.next_in = s.in.data();
+      s.z.next_in = s.in.get();
       s.z.avail_in = uInt(got);
     }
     if (s.z.avail_in == 0 && s.sourceEnded) {

@@ -26,6 +26,16 @@ bool LineReader::open(const QString& path, std::size_t maxLine) {
   return open(std::move(file), maxLine);
 }
 
+void LineReader::Block::resize(std::size_t n) {
+  if (n > capacity_) {
+    std::unique_ptr<char[]> grown(new char[n]);
+    if (size_ > 0) std::memcpy(grown.get(), bytes_.get(), size_);
+    bytes_ = std::move(grown);
+    capacity_ = n;
+  }
+  size_ = n;
+}
+
 bool LineReader::open(std::unique_ptr<QIODevice> device, std::size_t maxLine) {
   close();
   maxLine_ = maxLine;
@@ -44,7 +54,12 @@ bool LineReader::open(std::unique_ptr<QIODevice> device, std::size_t maxLine) {
   }
   device_ = std::move(device);
   size_ = gzip_ ? gzip_->sourceSize() : device_->size();
-  buf_.resize(std::min(kBlock, maxLine_ + 2));
+  // A small file gets a block of its own size (it grows for a longer line, as any block
+  // does): checking a short file costs no megabyte of zeros.
+  std::size_t block = std::min(kBlock, maxLine_ + 2);
+  if (!gzip_ && !device_->isSequential() && size_ >= 0)
+    block = std::min(block, std::max<std::size_t>(std::size_t(size_) + 2, 4096));
+  buf_.resize(block);
   return true;
 }
 

@@ -52,7 +52,22 @@ class LineReader {
 
   std::unique_ptr<QIODevice> device_;
   GzipReadDevice* gzip_ = nullptr;  // device_ when the file is compressed
-  std::vector<char> buf_;
+  // The block: bytes are written by reads before they are looked at, so it is never
+  // filled with zeros first.
+  class Block {
+   public:
+    char* data() { return bytes_.get(); }
+    const char* data() const { return bytes_.get(); }
+    std::size_t size() const { return size_; }
+    char operator[](std::size_t i) const { return bytes_[i]; }
+    // Keeps the first min(size(), n) bytes.
+    void resize(std::size_t n);
+
+   private:
+    std::unique_ptr<char[]> bytes_;
+    std::size_t size_ = 0, capacity_ = 0;
+  };
+  Block buf_;
   std::size_t pos_ = 0, end_ = 0;
   std::size_t nl_ = 0;  // cached position of the next '\n' at or after pos_ (end_ if none)
   bool nlValid_ = false;
