@@ -29,9 +29,11 @@ QString ViewName(int kind) { return validKind(kind) ? QString::fromUtf8(kKinds[k
 
 QString ViewCaption(int kind, bool okOnly) {
   if (!validKind(kind)) return QString();
-  QString c = QString::fromUtf8(kKinds[kind].caption);
-  if (okOnly && kind != ViewErrors) c += QStringLiteral("(正常ｱｸｾｽ分)");
-  return c;
+  return QString::fromUtf8(kKinds[kind].caption) + NarrowingMark(kind, okOnly);
+}
+
+QString NarrowingMark(int kind, bool okOnly) {
+  return okOnly && kind != ViewErrors ? QStringLiteral("(正常ｱｸｾｽ分)") : QString();
 }
 
 QString FrameCaption(int kind) { return QStringLiteral("表示内容：") + ViewName(kind); }

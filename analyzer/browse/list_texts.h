@@ -6,7 +6,9 @@
 #include <QStringList>
 
 QString ViewName(int kind);                  // "全ｱﾄﾞﾚｽ" ...
-QString ViewCaption(int kind, bool okOnly);  // "全ｱﾄﾞﾚｽ表示" [+ "(正常ｱｸｾｽ分)"]
+QString ViewCaption(int kind, bool okOnly);  // "全ｱﾄﾞﾚｽ表示" [+ NarrowingMark]
+// "(正常ｱｸｾｽ分)" when only successful requests are counted (never for the error view).
+QString NarrowingMark(int kind, bool okOnly);
 QString FrameCaption(int kind);              // "表示内容：全ｱﾄﾞﾚｽ"
 // The status bar's label of view `kind`: "全ｱﾄﾞﾚｽ対象" [+ "[正常ｱｸｾｽ分のみ]"]; "" for no view.
 QString ViewLabel(int kind, bool okOnly);

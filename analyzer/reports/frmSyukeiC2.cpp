@@ -11,7 +11,8 @@ frmSyukeiC2::frmSyukeiC2(MainWindowHost& host, BrowseState& state, QWidget* pare
   cmbDate->setToolTip(QStringLiteral("接続日時の集計方式を選択"));
   cmbDate->addItems(TimeBucketNames());
   cmbDate->setCurrentIndex(InitialTimeBucket(state.viewSpan.calendarDays));
-  panelLayout()->addWidget(cmbDate, 2, 5);
+  // As wide as its entries: the column it sits in takes what the window gains.
+  panelLayout()->addWidget(cmbDate, 2, 5, Qt::AlignLeft);
   addBusyControl(cmbDate);
   connect(cmbDate, &QComboBox::activated, this, [this] { Jiko(); });
 }

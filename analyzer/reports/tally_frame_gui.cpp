@@ -4,8 +4,10 @@
 #include "analyzer/browse/view_query.h"
 #include "analyzer/browse/windowed_grid_gui.h"
 #include "analyzer/output/hard_copy.h"
+#include "analyzer/reports/frozen_grid_gui.h"
 #include "analyzer/reports/tally_query.h"
 #include "analyzer/reports/tally_texts.h"
+#include "analyzer/reports/url_header_gui.h"
 #include "analyzer/store/session.h"
 #include "analyzer/ui/busy_pointer.h"
 #include "analyzer/ui/grid_look.h"
@@ -14,7 +16,6 @@
 #include "common/settings_store.h"
 #include "common/show_msg.h"
 #include "platform/ui/qt_buttons.h"
-#include "platform/ui/qt_frozen_columns.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -32,6 +33,11 @@
 namespace {
 
 using ui::button;
+
+// The row headings of a cross tab: the client address or URL and its total.
+constexpr int kRowHeadings = 2;
+// The widest a URL heading starts, in characters of the grid's font.
+constexpr int kUrlHeadingChars = 32;
 
 }  // namespace
 
@@ -82,15 +88,17 @@ TallyFrame::TallyFrame(TallyReport report, MainWindowHost& host, BrowseState& st
   panel_->addWidget(cmbTarget1, 2, 1, 1, 4);
   panel_->setColumnStretch(5, 1);
 
-  DBGrid1 = new QTableView(this);
+  // A cross tab may run to thousands of columns: its row headings stay in view.
+  DBGrid1 = report == TallyReport::Url ? new QTableView(this) : new FrozenGrid(kRowHeadings, this);
+  if (report == TallyReport::ClientUrl) {
+    urlHeader_ = new UrlHeaderView(kRowHeadings, DBGrid1);
+    DBGrid1->setHorizontalHeader(urlHeader_);
+  }
   model_ = new LogGridModel(this);
   DBGrid1->setModel(model_);
   ui::setUpReadOnlyGrid(*DBGrid1);
   // A URL tally may run to millions of rows: the grid holds a window of them.
   auto* rows = new WindowedGrid(DBGrid1, model_, this);
-
-  // A cross tab may run to thousands of columns: its row headings stay in view.
-  if (report != TallyReport::Url) frozen_ = new ui::FrozenColumns(DBGrid1, 2);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -212,8 +220,10 @@ void TallyFrame::showResult(int viewKind) {
       }))
     return;
   if (!steps_([&] { GridResize(); })) return;
-  steps_([&] { Label1_0->setText(TallyViewText(viewKind, host_.session().prefs.specifiedAddress) +
-                                 TallyCountText(report_, rows_)); });
+  steps_([&] {
+    Label1_0->setText(TallyViewText(viewKind, host_.session().prefs.specifiedAddress, host_.normalAccessOnly()) +
+                      TallyCountText(report_, rows_));
+  });
 }
 
 void TallyFrame::applyCaptions() {
@@ -223,15 +233,21 @@ void TallyFrame::applyCaptions() {
 void TallyFrame::GridResize() {
   if (!isMinimized()) {
     const int n = model_->columnCount();
+    applyCaptions();
     applyingWidths_ = true;
     if (!widthsReady_) {
       widths_.assign(std::size_t(n), 0);
       directions_.assign(std::size_t(n), 0);
-      // The row headings start as wide as their texts (at most 400 pixels); a stored
-      // width, where the window keeps them, wins.
+      // The row headings start as wide as their texts (at most 400 pixels), URL headings
+      // as wide as theirs up to a limit; a stored width, where the window keeps them, wins.
       for (int i = 0; i < std::min(n, 2); ++i) {
         DBGrid1->resizeColumnToContents(i);
         DBGrid1->setColumnWidth(i, std::min(DBGrid1->columnWidth(i), 400));
+      }
+      if (urlHeader_) {
+        const int limit = DBGrid1->fontMetrics().averageCharWidth() * kUrlHeadingChars;
+        for (int i = kRowHeadings; i < n; ++i)
+          DBGrid1->setColumnWidth(i, std::max(urlHeader_->fittingWidth(i, limit), DBGrid1->columnWidth(i)));
       }
       if (!keys_.columnWidths.isEmpty()) {
         const SettingsStore& store = SettingsStore::analyzer();
@@ -245,7 +261,6 @@ void TallyFrame::GridResize() {
     for (int i = 0; i < n; ++i)
       if (widths_[std::size_t(i)] > 0) DBGrid1->setColumnWidth(i, twipsToPixels(widths_[std::size_t(i)], dpi()));
     applyingWidths_ = false;
-    applyCaptions();
   }
   if (DBGrid1->isVisible()) DBGrid1->setFocus();
 }

@@ -27,7 +27,7 @@ class QLabel;
 class QPushButton;
 class QTableView;
 class QWidget;
-namespace ui { class FrozenColumns; }
+class UrlHeaderView;
 
 class TallyFrame : public QDialog {
   Q_OBJECT
@@ -101,7 +101,7 @@ class TallyFrame : public QDialog {
   LogGridModel* model_ = nullptr;
   QTableView* DBGrid1 = nullptr;
   QGridLayout* panel_ = nullptr;
-  ui::FrozenColumns* frozen_ = nullptr;  // the row headings of a cross tab
+  UrlHeaderView* urlHeader_ = nullptr;  // the URL headings of the address by URL cross tab
   std::unique_ptr<TargetUrlSelector> target_;
   QString query_;
   qint64 rows_ = 0;

@@ -1,6 +1,7 @@
 #include "analyzer/reports/frmSyukei.h"
 #include "analyzer/reports/frmSyukeiC.h"
 #include "analyzer/reports/frmSyukeiC2.h"
+#include "analyzer/reports/url_header_gui.h"
 #include "analyzer/browse/log_grid_model.h"
 #include "analyzer/output/hard_copy.h"
 #include "common/cp932.h"
@@ -13,11 +14,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QGridLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,6 +37,23 @@ QStringList captions(TallyFrame& t) {
   QStringList out;
   for (int c = 0; c < t.model()->columnCount(); ++c) out << t.model()->headerData(c, Qt::Horizontal).toString();
   return out;
+}
+
+QTableView* frozenView(TallyFrame& t) { return t.grid()->findChild<QTableView*>(QStringLiteral("frozenColumns")); }
+
+// The frozen columns cover the grid's viewport from top to bottom, headings included, and
+// their rows stand where the grid's do.
+void expectFrozenCoversGrid(TallyFrame& t) {
+  QTableView* grid = t.grid();
+  QTableView* frozen = frozenView(t);
+  ASSERT_TRUE(frozen);
+  EXPECT_TRUE(frozen->isVisible());
+  EXPECT_EQ(frozen->geometry().bottom(), grid->viewport()->geometry().bottom());
+  EXPECT_EQ(frozen->viewport()->height(), grid->viewport()->height());
+  EXPECT_EQ(frozen->horizontalHeader()->height(), grid->horizontalHeader()->height());
+  const int last = grid->model()->rowCount() - 1;
+  EXPECT_EQ(frozen->visualRect(grid->model()->index(last, 0)).top(),
+            grid->visualRect(grid->model()->index(last, 2)).top());
 }
 
 // Opens the window as the main window does and lets its first run come back.
@@ -297,4 +319,122 @@ TEST(TallyWindows, ASettingsFileThatCannotBeWrittenAtTheCloseIsTold) {
   t.cmdCancel->click();
   ASSERT_TRUE(w.env.prompter().allAnswered());
   EXPECT_TRUE(w.env.prompter().asked().last().text.contains(path));
+}
+
+// Every change of size reaches the frozen columns: the grid grows, is maximized, restored,
+// shrinks; the rows below the old height keep their headings.
+TEST(TallyWindows, CrossTabRowHeadingsFollowEveryResizeOfTheGrid) {
+  ViewWorld w;
+  ASSERT_TRUE(w.open(ViewAll));
+  w.state.curViewKind = ViewAll;
+  w.state.tallyRequest = {3, ViewAll, TargetAll, QString()};
+  frmSyukeiC t(w.host, w.state);
+  openAndRun(t);
+  t.grid()->selectRow(t.model()->rowCount() - 1);
+  const QSize normal = t.size();
+  for (const QSize& size : {QSize(normal.width(), normal.height() * 2),
+                            QSize(normal.width() + 300, normal.height() + 40),
+                            QSize(normal.width(), 230), normal}) {
+    t.resize(size);
+    QCoreApplication::processEvents();
+    SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+    expectFrozenCoversGrid(t);
+  }
+  t.showMaximized();
+  QTest::qWait(50);
+  expectFrozenCoversGrid(t);
+  t.showNormal();
+  QTest::qWait(50);
+  expectFrozenCoversGrid(t);
+  t.reject();
+}
+
+// Whatever the scroll position, the first scrolled column starts right where the frozen
+// ones end: nothing of a column behind them shows beside them and no gap opens. At the
+// right end the last column is whole; a column asked for comes out from under them.
+TEST(TallyWindows, ScrolledColumnsStartRightAfterTheFrozenOnes) {
+  ViewWorld w;
+  ASSERT_TRUE(w.open(ViewAll));
+  w.state.curViewKind = ViewAll;
+  w.state.tallyRequest = {3, ViewAll, TargetAll, QString()};
+  frmSyukeiC t(w.host, w.state);
+  openAndRun(t);
+  QTableView* grid = t.grid();
+  QTableView* frozen = frozenView(t);
+  ASSERT_TRUE(frozen);
+  const int columns = t.model()->columnCount();
+  for (int c = 2; c < columns; ++c) grid->setColumnWidth(c, 90 + 37 * (c % 4));  // widths that leave slivers
+  t.resize(600, t.height());
+  QCoreApplication::processEvents();
+  QScrollBar* bar = grid->horizontalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  for (int v = bar->minimum(); v <= bar->maximum(); ++v) {
+    bar->setValue(v);
+    const int edge = frozen->width();
+    EXPECT_EQ(edge, grid->columnWidth(0) + grid->columnWidth(1));
+    EXPECT_EQ(grid->columnViewportPosition(grid->columnAt(edge)), edge) << "at step " << v;
+  }
+  const int last = columns - 1;
+  EXPECT_LE(grid->columnViewportPosition(last) + grid->columnWidth(last), grid->viewport()->width());
+
+  grid->scrollTo(t.model()->index(0, 2));
+  EXPECT_EQ(grid->columnViewportPosition(2), frozen->width());
+  grid->scrollTo(t.model()->index(0, last));
+  EXPECT_GE(grid->columnViewportPosition(last), frozen->width());
+  EXPECT_LE(grid->columnViewportPosition(last) + grid->columnWidth(last), grid->viewport()->width());
+  t.reject();
+}
+
+// URL headings are as wide as their texts; a narrow one keeps its start and its file name,
+// and every one tells the whole URL as its tool tip. The status label names the narrowing
+// to successful requests as the list window does.
+TEST(TallyWindows, UrlHeadingsShowWhichUrlAndTheLabelNamesTheNarrowing) {
+  ViewWorld w;
+  w.host.okOnly = true;
+  ASSERT_TRUE(w.open(ViewAll));
+  w.state.curViewKind = ViewAll;
+  w.state.tallyRequest = {3, ViewAll, TargetAll, QString()};
+  frmSyukeiC t(w.host, w.state);
+  openAndRun(t);
+  EXPECT_EQ(t.Label1_0->text(), QStringLiteral("全ｱﾄﾞﾚｽ対象(正常ｱｸｾｽ分)　[ 5件]"));
+  auto* header = qobject_cast<UrlHeaderView*>(t.grid()->horizontalHeader());
+  ASSERT_TRUE(header);
+  const QStringList headings = captions(t);
+  const int zip = int(headings.indexOf(QStringLiteral("/data/file.zip")));
+  ASSERT_GE(zip, 2);
+  for (int c = 2; c < headings.size(); ++c) {
+    EXPECT_EQ(header->shownText(c), headings[c]);
+    EXPECT_EQ(header->toolTipFor(c), headings[c]);
+  }
+  EXPECT_TRUE(header->toolTipFor(1).isEmpty());  // the row headings are not URLs
+
+  t.grid()->setColumnWidth(zip, header->fittingWidth(zip, 1000) - 1);  // a pixel short
+  const QString shown = header->shownText(zip);
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("/d")) && shown.endsWith(QStringLiteral("…/file.zip")))
+      << shown.toStdString();
+  // A heading sized to its text stops at the limit.
+  EXPECT_EQ(header->fittingWidth(zip, 40), 40);
+
+  // The tool tip over the heading.
+  const QPoint at(header->sectionViewportPosition(zip) + 5, header->height() / 2);
+  QHelpEvent help(QEvent::ToolTip, at, header->viewport()->mapToGlobal(at));
+  QCoreApplication::sendEvent(header->viewport(), &help);
+  EXPECT_EQ(QToolTip::text(), QStringLiteral("/data/file.zip"));
+  QToolTip::hideText();
+  t.reject();
+}
+
+// The bucket box of the URL by time cross tab keeps its own width in a wide window.
+TEST(TallyWindows, BucketBoxKeepsItsWidthInAWideWindow) {
+  ViewWorld w;
+  ASSERT_TRUE(w.open(ViewAll));
+  w.state.curViewKind = ViewAll;
+  w.state.tallyRequest = {1, ViewAll, TargetAll, QString()};
+  frmSyukeiC2 t(w.host, w.state);
+  openAndRun(t);
+  t.resize(1600, t.height());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(t.cmbDate->width(), t.cmbDate->sizeHint().width());
+  expectFrozenCoversGrid(t);
+  t.reject();
 }

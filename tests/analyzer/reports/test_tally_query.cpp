@@ -48,17 +48,43 @@ TEST(TallyQuery, InitialBucketAndWeekdayCaptions) {
 }
 
 TEST(TallyTexts, StatusAndPeriodLabels) {
-  EXPECT_EQ(TallyViewText(ViewPrivate, QString()) + UrlTallyCountText(1234),
+  EXPECT_EQ(TallyViewText(ViewPrivate, QString(), false) + UrlTallyCountText(1234),
             QStringLiteral("ﾌﾟﾗｲﾍﾞｰﾄｱﾄﾞﾚｽ対象　[集計対象URL = 1,234個]"));
   EXPECT_EQ(UrlTallyCountText(0), QStringLiteral("　[集計対象URL = 0個]"));
-  EXPECT_EQ(TallyViewText(ViewAll, QString()) + CrossTallyCountText(57), QStringLiteral("全ｱﾄﾞﾚｽ対象　[ 57件]"));
-  EXPECT_EQ(TallyViewText(ViewGlobal, QString()), QStringLiteral("ｸﾞﾛｰﾊﾞﾙｱﾄﾞﾚｽ対象"));
-  EXPECT_EQ(TallyViewText(ViewSpecified, QStringLiteral("192.168.*")), QStringLiteral("指定(192.168.*)対象"));
-  EXPECT_EQ(TallyViewText(ViewErrors, QString()), QStringLiteral("ｱｸｾｽｴﾗｰ対象"));
+  EXPECT_EQ(TallyViewText(ViewAll, QString(), false) + CrossTallyCountText(57),
+            QStringLiteral("全ｱﾄﾞﾚｽ対象　[ 57件]"));
+  EXPECT_EQ(TallyViewText(ViewGlobal, QString(), false), QStringLiteral("ｸﾞﾛｰﾊﾞﾙｱﾄﾞﾚｽ対象"));
+  EXPECT_EQ(TallyViewText(ViewSpecified, QStringLiteral("192.168.*"), false), QStringLiteral("指定(192.168.*)対象"));
+  EXPECT_EQ(TallyViewText(ViewErrors, QString(), false), QStringLiteral("ｱｸｾｽｴﾗｰ対象"));
+  // Only successful requests counted: named as the list window names it; the error view
+  // has none to narrow.
+  EXPECT_EQ(TallyViewText(ViewAll, QString(), true), QStringLiteral("全ｱﾄﾞﾚｽ対象(正常ｱｸｾｽ分)"));
+  EXPECT_EQ(TallyViewText(ViewSpecified, QStringLiteral("10.*"), true), QStringLiteral("指定(10.*)対象(正常ｱｸｾｽ分)"));
+  EXPECT_EQ(TallyViewText(ViewErrors, QString(), true), QStringLiteral("ｱｸｾｽｴﾗｰ対象"));
 
   ViewSpanInfo span;
   span.oldest = QDateTime(QDate(2003, 1, 5), QTime(9, 0));
   span.newest = QDateTime(QDate(2003, 1, 31), QTime(23, 0));
   span.daysWithData = 25;
   EXPECT_EQ(TallyPeriodLabel(span), QStringLiteral("2003/01/05(日)～2003/01/31(金) ： 25日間"));
+}
+
+// One character, one unit: the cases read as the widths they need.
+TEST(TallyTexts, UrlsKeepTheirStartAndLastPart) {
+  const auto chars = [](const QString& s) { return int(s.size()); };
+  const struct {
+    const char* url;
+    int width;
+    const char* shown;
+  } cases[] = {
+      {"/_vti_bin/owssvr.dll", 20, "/_vti_bin/owssvr.dll"},  // fits
+      {"/_vti_bin/owssvr.dll", 17, "/_vti…/owssvr.dll"},
+      {"/_vti_bin/owssvr.dll", 12, "…/owssvr.dll"},
+      {"/index.htm", 6, "/in…tm"},  // one part: both ends
+      {"/a/very-long-file-name.html", 9, "/a/v…html"},  // the last part alone too long
+      {"/a/b.htm", 1, "…"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ElideUrl(QString::fromUtf8(c.url), c.width, chars), QString::fromUtf8(c.shown))
+        << c.url << " " << c.width;
 }
