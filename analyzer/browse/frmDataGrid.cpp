@@ -1,6 +1,7 @@
 #include "analyzer/browse/frmDataGrid.h"
 
 #include "analyzer/browse/log_grid_model.h"
+#include "analyzer/browse/panel_flow_gui.h"
 #include "analyzer/browse/list_grid.h"
 #include "analyzer/browse/list_research.h"
 #include "analyzer/browse/list_texts.h"
@@ -20,13 +21,11 @@
 #include "common/text_utils.h"
 #include "platform/db/dialect.h"
 #include "platform/ui/qt_buttons.h"
-#include "platform/ui/qt_panel_strip.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -36,6 +35,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -54,9 +54,11 @@ frmDataGrid::frmDataGrid(MainWindowHost& host, BrowseState& state, QWidget* pare
   setWindowTitle(QStringLiteral("ログ内容一覧"));
 
   OptPic = new QWidget(this);
-  auto* top = new QGridLayout(OptPic);
+  // The controls wrap onto more lines in a narrow window (tiled side by side, say), so
+  // none of them is ever cut off.
+  auto* top = new PanelFlowLayout(OptPic);
   top->setContentsMargins(4, 2, 4, 2);
-  top->setVerticalSpacing(2);
+  top->setSpacings(OptPic->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing), 2);
 
   Frame1 = new QGroupBox(QStringLiteral("表示内容"), OptPic);
   auto* fl = new QHBoxLayout(Frame1);
@@ -84,23 +86,18 @@ frmDataGrid::frmDataGrid(MainWindowHost& host, BrowseState& state, QWidget* pare
   cmbTarget1 = new QComboBox(OptPic);
   cmbTarget1->setEditable(true);
   cmbTarget1->setInsertPolicy(QComboBox::NoInsert);
-  cmbTarget1->setMinimumWidth(200);
+  // 200 pixels while there is room; alone on its line in a narrow window, less.
+  cmbTarget1->setMinimumWidth(120);
 
-  top->addWidget(Frame1, 0, 0, 2, 1);
-  auto* row0 = new QHBoxLayout;
-  for (QPushButton* b : cmdQ) row0->addWidget(b);
-  row0->addWidget(cmdPrn);
-  row0->addWidget(cmdCancel);
-  row0->addStretch(1);
-  top->addLayout(row0, 0, 1);
-  auto* row1 = new QHBoxLayout;
-  row1->addWidget(Label1_1);
-  row1->addWidget(cmbTarget0);
-  row1->addWidget(cmdSh);
-  row1->addWidget(Label1_2);
-  row1->addWidget(cmbTarget1, 1);
-  top->addLayout(row1, 1, 1);
-  top->setColumnStretch(1, 1);
+  top->add(Frame1, PanelFlowLayout::Side);
+  for (QPushButton* b : cmdQ) top->add(b);
+  top->add(cmdPrn);
+  top->add(cmdCancel);
+  top->add(Label1_1, PanelFlowLayout::NewLine | PanelFlowLayout::KeepWithNext);
+  top->add(cmbTarget0);
+  top->add(cmdSh);
+  top->add(Label1_2, PanelFlowLayout::KeepWithNext);
+  top->add(cmbTarget1, PanelFlowLayout::Expand, 200);
 
   grdDataGrid = new QTableView(this);
   model_ = new LogGridModel(this);
@@ -114,7 +111,7 @@ frmDataGrid::frmDataGrid(MainWindowHost& host, BrowseState& state, QWidget* pare
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->addWidget(new ui::PanelStrip(OptPic, this));
+  layout->addWidget(OptPic);
   layout->addWidget(rows_, 1);
 
   // Load: the selectors and the history.
@@ -141,6 +138,9 @@ frmDataGrid::frmDataGrid(MainWindowHost& host, BrowseState& state, QWidget* pare
   connect(cmdSh, &QPushButton::clicked, this, &frmDataGrid::research);
   connect(grdDataGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &frmDataGrid::sortByColumn);
   connect(grdDataGrid->horizontalHeader(), &QHeaderView::sectionResized, this, &frmDataGrid::columnResized);
+  // A double click on a heading's edge fits the column to the rows in view (QTableView
+  // does it); the last column takes whatever width the grid has left.
+  grdDataGrid->viewport()->installEventFilter(this);
   connect(model_, &LogGridModel::rowsKnown, this, &frmDataGrid::rowsKnown);
   // New rows come in their query's own order until a header click sorts them again.
   connect(model_, &QAbstractItemModel::modelReset, this,
@@ -250,6 +250,7 @@ void frmDataGrid::GridResize() {
     const bool firstLayout = !colwRead_;
     if (firstLayout) ReadColw();
     const int k = kind();
+    unfillLastColumn();
     applyingWidths_ = true;
     for (int i = 0; i < model_->columnCount(); ++i) applyColumn(i, k);
     // Columns without a remembered width start wide enough for the rows in view, so a
@@ -262,9 +263,50 @@ void frmDataGrid::GridResize() {
       }
     }
     applyingWidths_ = false;
+    fillLastColumn();
   }
   lbDispUp();
   grdDataGrid->setFocus();
+}
+
+int frmDataGrid::lastShownColumn() const {
+  const QHeaderView* h = grdDataGrid->horizontalHeader();
+  for (int v = h->count() - 1; v >= 0; --v)
+    if (!h->isSectionHidden(h->logicalIndex(v))) return h->logicalIndex(v);
+  return -1;
+}
+
+void frmDataGrid::unfillLastColumn() {
+  if (filled_ < 0) return;
+  QScopedValueRollback<bool> applying(applyingWidths_, true);
+  if (filled_ < grdDataGrid->horizontalHeader()->count()) grdDataGrid->setColumnWidth(filled_, fillBase_);
+  filled_ = -1;
+}
+
+void frmDataGrid::fillLastColumn() {
+  fillQueued_ = false;
+  const int last = lastShownColumn();
+  if (last != filled_) {
+    unfillLastColumn();
+    if (last < 0) return;
+    filled_ = last;
+    fillBase_ = grdDataGrid->columnWidth(last);
+  }
+  if (last < 0) return;
+  const QHeaderView* h = grdDataGrid->horizontalHeader();
+  int others = 0;
+  for (int c = 0; c < h->count(); ++c)
+    if (c != last && !h->isSectionHidden(c)) others += h->sectionSize(c);
+  const int width = FilledLastWidth(fillBase_, others, grdDataGrid->viewport()->width());
+  if (width == grdDataGrid->columnWidth(last)) return;
+  QScopedValueRollback<bool> applying(applyingWidths_, true);
+  grdDataGrid->setColumnWidth(last, width);
+}
+
+void frmDataGrid::queueFill() {
+  if (fillQueued_) return;
+  fillQueued_ = true;
+  QMetaObject::invokeMethod(this, &frmDataGrid::fillLastColumn, Qt::QueuedConnection);
 }
 
 int frmDataGrid::contentWidth(int column) const {
@@ -307,7 +349,9 @@ void frmDataGrid::SaveColw() {
   SettingsStore& st = SettingsStore::analyzer();
   for (int i = 0; i < int(colw_.size()); ++i) {
     const bool shown = i < model_->columnCount() && !grdDataGrid->isColumnHidden(i);
-    const int w = shown ? pixelsToTwips(grdDataGrid->columnWidth(i), dpi()) : colw_[i];
+    // The last column is kept at its own width, not at the width it fills.
+    const int px = i == filled_ ? fillBase_ : grdDataGrid->columnWidth(i);
+    const int w = shown ? pixelsToTwips(px, dpi()) : colw_[i];
     st.write(kColWidthSection, QStringLiteral("colw") + QString::number(i), qint64(w));
   }
 }
@@ -325,6 +369,13 @@ void frmDataGrid::columnResized(int column, int /*oldSize*/, int newSize) {
     return;
   }
   colw_[column] = pixelsToTwips(newSize, dpi());
+  if (column == filled_) {
+    // Its own width changes; filling the grid again waits until the drag has moved on.
+    fillBase_ = newSize;
+    queueFill();
+  } else {
+    fillLastColumn();
+  }
 }
 
 QStringList frmDataGrid::urlHistory() const { return ui::comboHistory(*cmbTarget1); }
@@ -371,7 +422,6 @@ void frmDataGrid::sortByColumn(int column) {
   const QString clause = SortClause(sortDir_, column, field, true);
   {
     ui::BusyPointer wait;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const QString query = db::dialect::withOrderBy(query_, clause);
     if (!bindQuery(query)) return;  // the "ｴﾗｰ:" box has been shown
   }
@@ -450,6 +500,7 @@ bool frmDataGrid::handleKey(int key) {
 }
 
 bool frmDataGrid::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grdDataGrid->viewport() && event->type() == QEvent::Resize) fillLastColumn();
   if (event->type() == QEvent::KeyPress) {
     auto* ke = static_cast<QKeyEvent*>(event);
     if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && defaultArmed_ &&

@@ -91,6 +91,11 @@ class frmDataGrid : public QWidget {
   void columnResized(int column, int oldSize, int newSize);
   void applyColumn(int column, int k);
   int contentWidth(int column) const;  // pixels the header and the first rows need
+  // The last shown column takes the grid's free width; its own width is kept apart.
+  int lastShownColumn() const;
+  void fillLastColumn();
+  void unfillLastColumn();
+  void queueFill();
   bool isMinimizedWindow() const;
   double dpi() const;
   void rowsKnown(qint64 rows);
@@ -121,6 +126,9 @@ class frmDataGrid : public QWidget {
   std::vector<int> sortDir_;  // direction of the next header click per column
   bool colwRead_ = false;
   bool applyingWidths_ = false;
+  int filled_ = -1;   // the column widened to the grid's free width
+  int fillBase_ = 0;  // its own width in pixels
+  bool fillQueued_ = false;
   bool defaultArmed_ = false;  // Enter in a selector presses "更　新"
   bool closed_ = false;
 };

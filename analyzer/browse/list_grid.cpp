@@ -2,6 +2,8 @@
 
 #include "analyzer/store/log_store.h"
 
+#include <algorithm>
+
 std::optional<int> GridKeyScroll(int key, int rowsInView) {
   switch (key) {
     case Qt::Key_PageUp: return -(rowsInView - 2);
@@ -37,3 +39,5 @@ bool ColumnShown(bool selectedOnly, const std::array<int, kLogColumnCount>& flag
   if (column >= 0 && column < kLogColumnCount && flags[column]) return true;
   return kind == ViewErrors && column == store::ColStatus;
 }
+
+int FilledLastWidth(int own, int othersWidth, int gridWidth) { return std::max(own, gridWidth - othersWidth); }

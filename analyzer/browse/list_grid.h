@@ -20,3 +20,7 @@ bool ColumnShown(bool selectedOnly, const std::array<int, kLogColumnCount>& flag
 // Rows to scroll for a navigation key (Page Up/Down, Up, Down; 0 for Left/Right);
 // nullopt for any other key, which the grid handles itself.
 std::optional<int> GridKeyScroll(int key, int rowsInView);
+
+// The width of the last shown column: its own width, or all the width the other columns
+// leave free in the grid when that is more.
+int FilledLastWidth(int own, int othersWidth, int gridWidth);

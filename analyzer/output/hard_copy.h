@@ -3,6 +3,8 @@
 // its "出力" button: the choice window, then the hard copy or the CSV file.
 
 #include <QList>
+#include <QPageLayout>
+#include <QSize>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -15,6 +17,9 @@ class QWidget;
 namespace db {
 class TextRows;
 }
+
+// The page a window's picture fills best: across the page when it is wider than tall.
+QPageLayout::Orientation PageOrientationFor(const QSize& window);
 
 // Draws the inner area of `window`, as shown on screen, scaled to fit one page of
 // `printer`, centred across its top. False when the printer could not be started.
@@ -39,7 +44,8 @@ struct OutputTarget {
   std::function<void(const QString& path, bool heading)> writeCsv;
 };
 
-// The hard copy step: the printer dialog, then the window printed. Failures go to the
+// The hard copy step: the printer dialog (the page turned to suit the window), then the
+// window printed. Failures go to the
 // run-time error report (retry prints again). Returns whether a page was printed.
 bool RunHardCopy(const OutputTarget& target);
 

@@ -69,7 +69,8 @@ class NormalForPrint {
     QMdiArea* area = frame_->mdiArea();
     frame_->showNormal();
     if (area) frame_->setGeometry(QRect(QPoint(0, 0), area->viewport()->size()));
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The window's layouts follow the new size now; no other event is served meanwhile.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   }
   ~NormalForPrint() {
     if (frame_) frame_->showMaximized();
@@ -122,6 +123,10 @@ DesktopOpener setDesktopOpener(DesktopOpener o) {
   return old;
 }
 
+QPageLayout::Orientation PageOrientationFor(const QSize& window) {
+  return window.width() > window.height() ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
 bool PrintWindowImage(QWidget& window, QPrinter& printer) {
   const QPixmap image = window.grab();
   QPainter painter;
@@ -140,6 +145,8 @@ bool PrintWindowImage(QWidget& window, QPrinter& printer) {
 bool RunHardCopy(const OutputTarget& t) {
   if (!t.window) return false;
   QPrinter printer(QPrinter::HighResolution);
+  // Offered in the dialog, where the user may still turn it.
+  printer.setPageOrientation(PageOrientationFor(t.window->size()));
   DialogDefaults dialog;
   dialog.printer = &printer;
   if (ShowCommonDialog(QStringLiteral("PRINTER"), dialog) != 1) return false;

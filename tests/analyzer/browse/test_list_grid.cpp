@@ -27,3 +27,9 @@ TEST(Columns, FieldFlagsAndVisibility) {
   EXPECT_FALSE(ColumnShown(true, flags, ViewErrors, 10));
   EXPECT_TRUE(ColumnShown(false, flags, ViewAll, 10));
 }
+
+TEST(Columns, LastColumnTakesTheFreeWidth) {
+  EXPECT_EQ(FilledLastWidth(100, 300, 1000), 700);  // room to spare: all of it
+  EXPECT_EQ(FilledLastWidth(100, 300, 350), 100);   // none: its own width
+  EXPECT_EQ(FilledLastWidth(100, 1200, 1000), 100); // the others overflow already
+}

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -243,6 +244,78 @@ TEST(frmDataGrid, ColumnWidthsRememberedAcrossRuns) {
 
   frmDataGrid* g = w.open(ViewAll);
   EXPECT_EQ(g->grid()->columnWidth(0), 200);
+}
+
+namespace {
+
+int lastShown(QHeaderView* h) {
+  for (int v = h->count() - 1; v >= 0; --v)
+    if (!h->isSectionHidden(h->logicalIndex(v))) return h->logicalIndex(v);
+  return -1;
+}
+
+}  // namespace
+
+TEST(frmDataGrid, LastColumnTakesTheFreeWidthAndKeepsItsOwn) {
+  ViewWorld w;
+  SettingsStore& st = SettingsStore::analyzer();
+  st.write("ColWidth", "colw0", qint64(900));  // narrow, as a user left it
+  frmDataGrid* f = w.open(ViewAll);
+  auto* sub = qobject_cast<QMdiSubWindow*>(f->parentWidget());
+  QHeaderView* h = f->grid()->horizontalHeader();
+  const int last = lastShown(h);
+  ASSERT_GT(last, 0);
+  sub->resize(300, 400);  // narrower than the columns: nothing to fill
+  QCoreApplication::processEvents();
+  ASSERT_GT(h->length(), f->grid()->viewport()->width());
+  QList<int> before;
+  for (int c = 0; c < h->count(); ++c) before << h->sectionSize(c);
+  const int own = before[last];
+
+  // Widened: the last column grows to the grid's edge, the others stay as they were.
+  sub->resize(1500, 400);
+  QCoreApplication::processEvents();
+  EXPECT_GT(h->sectionSize(last), own + 900);
+  for (int c = 0; c < h->count(); ++c) {
+    if (c == last) continue;
+    EXPECT_EQ(h->sectionSize(c), before[c]) << c;
+  }
+  EXPECT_EQ(h->length(), f->grid()->viewport()->width());
+
+  // A column made narrower gives its width to the last one.
+  h->resizeSection(0, h->sectionSize(0) - 20);
+  EXPECT_EQ(h->length(), f->grid()->viewport()->width());
+
+  // Without "選択情報のみ" another column is the last one; the first gets its width back.
+  f->Check1->setChecked(false);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(h->sectionSize(last), own);
+  f->Check1->setChecked(true);
+  QCoreApplication::processEvents();
+
+  // What is remembered is the last column's own width, not what it filled.
+  f->cmdCancel->click();
+  QCoreApplication::processEvents();
+  const double dpi = f->logicalDpiX();
+  EXPECT_EQ(st.number("ColWidth", "colw" + QString::number(last)), pixelsToTwips(own, dpi));
+  EXPECT_EQ(st.number("ColWidth", "colw0"), pixelsToTwips(before[0] - 20, dpi));
+}
+
+TEST(frmDataGrid, DoubleClickOnAHeadingEdgeFitsTheColumn) {
+  ViewWorld w;
+  frmDataGrid* f = w.open(ViewAll);
+  qobject_cast<QMdiSubWindow*>(f->parentWidget())->resize(1200, 400);
+  QCoreApplication::processEvents();
+  QHeaderView* h = f->grid()->horizontalHeader();
+  h->resizeSection(0, 30);  // "203.0.113.…" and less
+  const int last = h->sectionSize(lastShown(h));
+  // The handle is the column's right edge.
+  QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(0) + 29, h->height() / 2));
+  QCoreApplication::processEvents();
+  const int fitted = h->sectionSize(0);
+  EXPECT_GE(fitted, f->grid()->fontMetrics().horizontalAdvance(QStringLiteral("192.168.1.10")));
+  EXPECT_FALSE(h->isSortIndicatorShown());               // not taken for a click on the heading
+  EXPECT_EQ(h->sectionSize(lastShown(h)), last - (fitted - 30));  // the last column gives way
 }
 
 TEST(frmDataGrid, TallyButtonsRecordTheRequest) {

@@ -154,6 +154,12 @@ TEST(OutputCommand, TheWindowIsBusyUntilTheCsvIsWritten) {
   EXPECT_TRUE(readAll(w.env.path("busy.csv")).startsWith(cp932::encode(QStringLiteral("ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ,"))));
 }
 
+TEST(HardCopy, PageTurnedToTheWindowsShape) {
+  EXPECT_EQ(PageOrientationFor({1600, 900}), QPageLayout::Landscape);
+  EXPECT_EQ(PageOrientationFor({400, 900}), QPageLayout::Portrait);
+  EXPECT_EQ(PageOrientationFor({700, 700}), QPageLayout::Portrait);  // square: as printers start
+}
+
 TEST(OutputCommand, HardCopyOfMaximizedListWindowToPdf) {
   ViewWorld w;
   frmDataGrid* f = w.open(ViewAll);
@@ -164,7 +170,9 @@ TEST(OutputCommand, HardCopyOfMaximizedListWindowToPdf) {
   QCoreApplication::processEvents();
   const QString pdf = w.env.path("copy.pdf");
   whenChoiceOpens([](frmCSV& c) { c.Cmd[0]->click(); });
+  QPageLayout::Orientation offered = QPageLayout::Portrait;
   w.env.prompter().expectPrinter(true, [&](QPrinter& p) {
+    offered = p.pageLayout().orientation();
     p.setOutputFormat(QPrinter::PdfFormat);
     p.setOutputFileName(pdf);
   });
@@ -174,6 +182,7 @@ TEST(OutputCommand, HardCopyOfMaximizedListWindowToPdf) {
   const QByteArray bytes = readAll(pdf);
   EXPECT_TRUE(bytes.startsWith("%PDF"));
   EXPECT_GT(bytes.size(), 5000);  // the window's image, not an empty page
+  EXPECT_EQ(offered, QPageLayout::Landscape);  // a maximized window is wider than tall
   EXPECT_TRUE(sub->isMaximized());
   EXPECT_EQ(f->cmdPrn->palette(), before);
   EXPECT_FALSE(f->autoFillBackground());
