@@ -19,6 +19,23 @@ const Arg& helpArg() {
   return arg;
 }
 
+const Arg& versionArg() {
+  static const Arg arg = flagArg({"version"}, QStringLiteral("shows the version and does nothing else"));
+  return arg;
+}
+
+// The options taken in place of a command, in the order the help lists them.
+const QList<Arg>& programArgs() {
+  static const QList<Arg> args{helpArg(), versionArg()};
+  return args;
+}
+
+bool names(const Arg& a, const QString& word) {
+  for (const QString& n : a.names)
+    if (word == dashed(n)) return true;
+  return false;
+}
+
 // The verb's arguments with the help option every verb takes.
 QList<Arg> allArgs(const Verb& verb) { return verb.args + QList<Arg>{helpArg()}; }
 
@@ -287,11 +304,20 @@ QString verbHelp(const Verb& verb) {
   return section(verb, QStringLiteral("usage: ")) + describe(helpArg()) + u'\n';
 }
 
+QString versionText() {
+  return QStringLiteral("tavrin-cli " TAVRIN_VERSION "\n"
+                        "The batch command line of the Tavrin access log analyzer.\n");
+}
+
 QString programHelp() {
   QString out = QStringLiteral(
       "usage: tavrin-cli COMMAND [ARGUMENTS]\n"
-      "       tavrin-cli [COMMAND] --help\n\n");
-  out += describe(helpArg()) + QStringLiteral("\n\ncommands:\n");
+      "       tavrin-cli [COMMAND] --help\n");
+  for (const Arg& a : programArgs())
+    if (a.names != helpArg().names) out += QStringLiteral("       tavrin-cli ") + a.shownName() + u'\n';
+  out += u'\n';
+  for (const Arg& a : programArgs()) out += describe(a) + u'\n';
+  out += QStringLiteral("\ncommands:\n");
   for (const Verb& v : verbs()) out += u'\n' + section(v, QString());
   out += QStringLiteral("\nexit status: 0 done, 1 nothing could be done, 2 usage error\n");
   return out;
@@ -318,8 +344,12 @@ int runCommandLine(const QStringList& arguments) {
     return ExitUsage;
   }
   const QString name = args.takeFirst();
-  if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
+  if (names(helpArg(), name) || name == QLatin1String("help")) {
     printText(stdout, programHelp());
+    return ExitOk;
+  }
+  if (names(versionArg(), name)) {
+    printText(stdout, versionText());
     return ExitOk;
   }
   const Verb* verb = findVerb(name);

@@ -76,6 +76,8 @@ Invocation parseLine(const Verb& verb, const QStringList& args, QString* error, 
 QString usageLine(const Verb& verb, const QString& lead = QString());
 // The usage line, the summary and every argument with what it means.
 QString verbHelp(const Verb& verb);
+// What `tavrin-cli --version` prints: the program and the version of Tavrin it belongs to.
+QString versionText();
 // Every command's help, with how the program is called and its exit statuses.
 QString programHelp();
 // The usage lines of the commands alone, for a line that names no command or a wrong one.

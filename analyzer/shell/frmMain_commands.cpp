@@ -29,6 +29,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -174,8 +175,9 @@ void frmMain::MdbOpen(int mode) {
 void frmMain::SaveCommand() {
   SaveOutcome o;
   {
-    ui::BusyPointer busy;
-    o = SaveDb(session_);
+    // The hourglass only once the copy starts: a question before it gets the arrow.
+    std::optional<ui::BusyPointer> busy;
+    o = SaveDb(session_, [&] { busy.emplace(); });
   }
   setStatusText(2, o.statusText2);
 }

@@ -75,6 +75,8 @@ class GuardedRun {
   static QString readingText(const QString& path);
 
   RunResult& result() { return result_; }
+  // What failed last: the failure of a step just skipped.
+  const StepError& lastFailure() const { return error_; }
 
  private:
   GuardedRun(Session& session, ImportObserver& observer, RunSource source);

@@ -92,7 +92,12 @@ void importLogs(GuardedRun& run, Session& session, const QString& dbPath, const 
     const QString& path = files[i - 1];
     int check = 0;
     logformats::LogKind kind = logformats::LogKind::Iis;
-    if (!run.guard([&] { check = ChkLogFile(path, &kind); })) check = 14;  // taken as if accepted
+    if (!run.guard([&] { check = ChkLogFile(path, &kind); })) {
+      // A file that cannot even be opened is left here: opening it again to read it would
+      // only fail the same way and report it a second time.
+      if (run.lastFailure().code == run_error::FileNotFound) continue;
+      check = 14;  // taken as if accepted
+    }
     if (check == -1) {
       session.cancelFlag = true;
       break;
@@ -306,6 +311,7 @@ OpenOutcome LogOpenRun(Session& session, ImportObserver& observer) {
   OpenOutcome out;
   if (session.cmdFiles.isEmpty() || !session.cmdFiles.first().toUpper().contains(QStringLiteral(".LOG"))) return out;
   session.recordCount = 0;
+  session.savedDbPath.clear();
   const RunResult run = GetLogText(session, session.cmdFiles, observer);
   if (OpenEndedByRun(session, run, out)) return out;
   // The count shown is what the work database holds: a write that failed and was passed

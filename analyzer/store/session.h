@@ -37,6 +37,9 @@ struct Session {
   QString curDbPath;
   QStringList cmdFiles;  // files of the current import or open
   int dataState = 0;     // 0 nothing loaded, 1 work database filled, 2 stored database open in place
+  // Where the data loaded now was last saved, or a file the user agreed to have replaced
+  // by it: "上書き保存" writes there again without asking. Empty after every load.
+  QString savedDbPath;
   QDateTime periodFirst, periodLast;  // DataPeriod; invalid until rows were loaded
   qint64 recordCount = 0;
   bool cancelFlag = false;

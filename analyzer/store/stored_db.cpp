@@ -70,6 +70,12 @@ bool sameFile(const QString& a, const QString& b) {
   return fa.absoluteFilePath() == fb.absoluteFilePath();
 }
 
+// Whether `path` may be written: it is not there, or "…を上書きしますか？" was answered Yes.
+bool overwriteAgreed(const QString& path) {
+  return !FileExists(path) ||
+         ShowMsg(QStringLiteral("上書き確認"), path + QStringLiteral("を上書きしますか？"), ui::MsgAskYesNo) == ui::ButtonYes;
+}
+
 SaveOutcome saveError(const StepError& error, const QString& path) {
   ShowMsg(QStringLiteral("保存ｴﾗｰ"), OpenErrorText(error.text(), error.code), ui::MsgStopOk);
   return {SaveOutcome::Failed, SaveFileStatusText(path, fileSize(path))};
@@ -156,6 +162,7 @@ OpenOutcome MdbOpenRun(Session& session, ImportObserver& observer) {
   const QStringList& files = session.cmdFiles;
   if (files.isEmpty() || !files.first().toUpper().contains(QStringLiteral(".MDB"))) return out;
   session.recordCount = 0;
+  session.savedDbPath.clear();
   try {
     if (files.size() == 1) {
       const QString& path = files.first();
@@ -193,10 +200,17 @@ OpenOutcome MdbOpenRun(Session& session, ImportObserver& observer) {
   return out;
 }
 
-SaveOutcome SaveDb(Session& session) {
+SaveOutcome SaveDb(Session& session, const std::function<void()>& copying) {
   if (session.dataState == 1) {
     try {
+      const bool ours = !session.savedDbPath.isEmpty() && sameFile(session.savedDbPath, session.saveDbPath);
+      // A folder that is gone is left to the copy's own error report.
+      const bool folder = QFileInfo(QFileInfo(session.saveDbPath).absolutePath()).isDir();
+      if (!ours && folder && !overwriteAgreed(session.saveDbPath))
+        return {SaveOutcome::Cancelled, SaveFileStatusText(session.saveDbPath, fileSize(session.saveDbPath))};
+      if (copying) copying();
       copyDatabaseFile(session.curDbPath, session.saveDbPath);
+      session.savedDbPath = session.saveDbPath;
     } catch (...) {
       return saveError(store::describeCurrentException(), session.saveDbPath);
     }
@@ -206,13 +220,13 @@ SaveOutcome SaveDb(Session& session) {
 
 SaveOutcome SaveDbAs(Session& session, const QString& chosenPath) {
   try {
-    if (FileExists(chosenPath) &&
-        ShowMsg(QStringLiteral("上書き確認"), chosenPath + QStringLiteral("を上書きしますか？"), ui::MsgAskYesNo) != ui::ButtonYes)
+    if (!overwriteAgreed(chosenPath))
       return {SaveOutcome::Cancelled, SaveFileStatusText(session.saveDbPath, fileSize(session.saveDbPath))};
     session.saveDbPath = chosenPath;
     // A stored file open in place is not copied onto itself.
     if (session.dataState == 1 || !sameFile(session.curDbPath, session.saveDbPath))
       copyDatabaseFile(session.curDbPath, session.saveDbPath);
+    session.savedDbPath = chosenPath;
   } catch (...) {
     return saveError(store::describeCurrentException(), session.saveDbPath);
   }

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Builds the work database from the accepted database files: the first is copied, each
 // later one appended. Refused files are asked about (Yes stops, No skips).
@@ -33,8 +34,12 @@ struct SaveOutcome {
   QString statusText2;
 };
 
-// "上書き保存(&S)": copies the work database to SaveDbPath when DataState is 1.
-SaveOutcome SaveDb(Session& session);
+// "上書き保存(&S)": copies the work database to SaveDbPath when DataState is 1. A file
+// there that this data was neither saved to nor opened from (the first file of a merge,
+// an older file of a log's default name) is replaced only after "…を上書きしますか？" is
+// answered Yes; No saves nothing (Cancelled). `copying` runs just before the copy starts
+// (the caller's busy pointer), after any question.
+SaveOutcome SaveDb(Session& session, const std::function<void()>& copying = {});
 // "名前を付けて保存(&A)..." after its dialog, with the chosen path (the caller ends
 // silently on a cancelled dialog or an empty name).
 SaveOutcome SaveDbAs(Session& session, const QString& chosenPath);

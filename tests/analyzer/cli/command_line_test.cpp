@@ -79,6 +79,20 @@ TEST(TavrinCliHelp, EveryOptionTheParserTakesIsInTheHelp) {
   EXPECT_EQ(tavrinCli({}).exit, 2);
 }
 
+// The one version number of the build, as convlog gives it too; the help lists the option.
+TEST(TavrinCliHelp, VersionPrintsTheBuildsVersion) {
+  const CliText version = tavrinCli({"--version"});
+  EXPECT_EQ(version.exit, 0) << version.err.toStdString();
+  EXPECT_TRUE(version.err.isEmpty()) << version.err.toStdString();
+  EXPECT_EQ(version.out.section(u'\n', 0, 0), QStringLiteral("tavrin-cli " TAVRIN_VERSION));
+  EXPECT_EQ(version.out, cli::versionText());
+  const QString help = tavrinCli({"--help"}).out;
+  EXPECT_TRUE(help.contains(QStringLiteral("\n       tavrin-cli --version\n"))) << help.toStdString();
+  EXPECT_TRUE(mentions(help.section(QStringLiteral("commands:"), 0, 0), QStringLiteral("--version")));
+  // Not an option of the commands: there it is refused like any unknown word.
+  EXPECT_EQ(tavrinCli({"query", "--version"}).exit, 2);
+}
+
 TEST(TavrinCliHelp, LinesAsTheTableReadsThem) {
   const cli::Verb* tally = cli::findVerb(QStringLiteral("tally"));
   ASSERT_NE(tally, nullptr);

@@ -70,6 +70,18 @@ TEST(ImportOutcome, CommaRichNcsaLinesAndLongUrlsAreStoredWhole) {
             "\"ids=" + ids + "\"");
 }
 
+TEST(ImportOutcome, AMissingFileIsReportedOnceAndTheOthersAreRead) {
+  TestEnv env;
+  const QString missing = env.path("nosuch.log");
+  const QString out = env.path("o.mdb");
+  const CliText r = cli({"import", "-o", out, missing, env.writeFile("a.log", iisLine(1) + iisLine(2))});
+  EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.startsWith("imported 1 files, 2 rows, ")) << r.out.toStdString();
+  EXPECT_EQ(r.err.count(QStringLiteral("ファイルが見つかりません")), 1) << r.err.toStdString();
+  EXPECT_EQ(r.err.count(missing), 1) << r.err.toStdString();
+  EXPECT_EQ(count(out), QStringLiteral("2"));
+}
+
 TEST(ImportOutcome, NothingStoredIsAFailureWithItsReasons) {
   TestEnv env;
   QByteArray bad;

@@ -298,6 +298,56 @@ TEST_F(MainWindowTest, MergeOfThreeWithTheSecondRefused) {
   EXPECT_TRUE(enabled(*w).views && enabled(*w).save);
 }
 
+// 上書き保存 after a merge would replace the first merged file: it asks first, and No
+// leaves that file as it was; a file the data was saved to is written without asking.
+TEST_F(MainWindowTest, SaveAsksBeforeReplacingAFileTheDataWasNotSavedTo) {
+  const auto rowsIn = [](const QString& path) {
+    auto database = db::Database::open(path, db::OpenMode::ReadOnlyShared);
+    return database->openRecordSet(QStringLiteral("SELECT COUNT(*) FROM WWW"))->value(0).toInt();
+  };
+  auto w = makeWindow();
+  importTwo(*w);  // 50 rows, saved as the first log's name in the program's folder
+  const QString a = env.path("prog/ex0320.mdb"), b = env.path("prog/ex0321.mdb");
+  ASSERT_EQ(w->session().saveDbPath, a);
+  w->menuItem("mnuFileSave")->trigger();
+  env.prompter().expectMessage("確認", 1, 21);
+  env.prompter().expectOpenFiles(picked({env.writeFile("logs/ex0321.log", logLines(21, 24))}));
+  w->LogOpen(0);
+  w->menuItem("mnuFileSave")->trigger();
+  ASSERT_EQ(rowsIn(a), 50);
+  ASSERT_EQ(rowsIn(b), 24);
+  ASSERT_TRUE(env.prompter().allAnswered());
+
+  env.prompter().expectMessage("確認", 1, 21);
+  env.prompter().expectOpenFiles(picked({a, b}));
+  w->MdbOpen(0);
+  ASSERT_EQ(w->session().recordCount, 74);
+  ASSERT_EQ(w->session().saveDbPath, a);
+
+  env.prompter().expectMessage("上書き確認", 7, 24);  // No
+  w->menuItem("mnuFileSave")->trigger();
+  EXPECT_EQ(env.prompter().asked().last().text, a + "を上書きしますか？");
+  EXPECT_EQ(rowsIn(a), 50);
+  EXPECT_EQ(w->session().saveDbPath, a);
+  EXPECT_TRUE(w->statusText(2).startsWith("保存ﾌｧｲﾙ名：ex0320.mdb（"));
+
+  env.prompter().expectMessage("上書き確認", 6, 24);  // Yes
+  w->menuItem("mnuFileSave")->trigger();
+  EXPECT_EQ(rowsIn(a), 74);
+  const qsizetype asked = env.prompter().asked().size();
+  w->menuItem("mnuFileSave")->trigger();
+  EXPECT_EQ(env.prompter().asked().size(), asked);
+
+  // A log whose default save name is taken: the same question.
+  env.prompter().expectMessage("確認", 1, 21);
+  env.prompter().expectOpenFiles(picked({env.path("logs/ex0320.log")}));
+  w->LogOpen(0);
+  env.prompter().expectMessage("上書き確認", 7, 24);
+  w->menuItem("mnuFileSave")->trigger();
+  EXPECT_EQ(rowsIn(a), 74);
+  EXPECT_TRUE(env.prompter().allAnswered());
+}
+
 TEST_F(MainWindowTest, CommandLineStart) {
   {
     auto w = makeWindow();

@@ -53,7 +53,7 @@ TEST(FullDisk, SaveAndSaveAsReportTheFailureAndKeepTheOlderFile) {
     const fullDisk::ChildResult r = fullDisk::runLimited(limit, [&] {
       AnsweringPrompter p(ui::ButtonAbort);
       PrompterScope scope(&p);
-      s.saveDbPath = old;
+      s.saveDbPath = s.savedDbPath = old;  // saved there before: 上書き保存 does not ask
       const SaveOutcome out = saveAs ? SaveDbAs(s, old) : SaveDb(s);
       return (QString::number(out.kind) + u'\n' + p.seen.join(u'\n')).toUtf8();
     });

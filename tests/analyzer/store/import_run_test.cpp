@@ -191,18 +191,19 @@ TEST(GetLogText, FilesWithoutATestLineGoThroughTheErrorReport) {
   const QString empty = env.writeFile("empty.log", "");
   const QString missing = env.path("missing.log");
   // Ignore takes the one-line file as if accepted; the empty file has nothing; the
-  // missing file fails again when it is opened and is skipped.
-  for (int i = 0; i < 4; ++i) env.prompter().expectMessage("実行時ｴﾗｰが発生しました", ui::ButtonIgnore, 32);
+  // missing file is reported once and skipped, not opened again to fail a second time.
+  for (int i = 0; i < 3; ++i) env.prompter().expectMessage("実行時ｴﾗｰが発生しました", ui::ButtonIgnore, 32);
   fixture::Observer o;
-  const RunResult r = GetLogText(s, {one, empty, missing}, o);
+  const RunResult r = GetLogText(s, {one, missing, empty}, o);
   EXPECT_EQ(r.end, RunEnd::Completed);
   EXPECT_EQ(r.rows, 1);
+  EXPECT_EQ(r.filesTaken, 2);
   const auto& asked = env.prompter().asked();
-  ASSERT_EQ(asked.size(), 4);
+  ASSERT_EQ(asked.size(), 3);
   EXPECT_TRUE(asked[0].text.startsWith(one));
-  EXPECT_TRUE(asked[1].text.startsWith(empty));
-  EXPECT_TRUE(asked[2].text.startsWith(missing));
-  EXPECT_TRUE(asked[3].text.startsWith(missing));
+  EXPECT_TRUE(asked[1].text.startsWith(missing));
+  EXPECT_TRUE(asked[1].text.contains(QStringLiteral("ファイルが見つかりません")));
+  EXPECT_TRUE(asked[2].text.startsWith(empty));
 }
 
 TEST(GetLogText, RefusedFilesAreSkippedOrStopTheRun) {

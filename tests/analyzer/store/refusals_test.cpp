@@ -139,16 +139,13 @@ TEST(Refusals, ALogWhoseNameIsNotUtf8IsReportedAsNotFound) {
   }
   Session s = fixture::session(env);
   s.cmdFiles = {QFile::decodeName(raw)};
-  env.prompter()
-      .expectMessage("実行時ｴﾗｰが発生しました", ui::ButtonIgnore, 32)
-      .expectMessage("実行時ｴﾗｰが発生しました", ui::ButtonIgnore, 32);
+  env.prompter().expectMessage("実行時ｴﾗｰが発生しました", ui::ButtonIgnore, 32);
   fixture::Observer o;
   LogOpenRun(s, o);
-  ASSERT_EQ(env.prompter().asked().size(), 2);
-  for (const auto& asked : env.prompter().asked())
-    EXPECT_TRUE(asked.text.startsWith(s.cmdFiles.first())) << asked.text.toStdString();
-  EXPECT_TRUE(env.prompter().asked().last().text.endsWith(QStringLiteral("ファイルが見つかりません。")))
-      << env.prompter().asked().last().text.toStdString();
+  ASSERT_EQ(env.prompter().asked().size(), 1);
+  const QString text = env.prompter().asked().first().text;
+  EXPECT_TRUE(text.startsWith(s.cmdFiles.first())) << text.toStdString();
+  EXPECT_TRUE(text.endsWith(QStringLiteral("ファイルが見つかりません。"))) << text.toStdString();
   EXPECT_EQ(s.recordCount, 0);
   ::unlink(raw.constData());  // a name the temporary folder's clean-up cannot reach
 }

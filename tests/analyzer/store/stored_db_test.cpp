@@ -207,15 +207,93 @@ TEST(SaveDb, FailuresAreReportedAndLeaveTheOldFile) {
   EXPECT_TRUE(env.prompter().asked().last().text.contains("(ｴﾗｰｺｰﾄﾞ"));
   EXPECT_TRUE(out.statusText2.contains("（0Kﾊﾞｲﾄ）"));
 
-  // A work database that vanished: the saved file of that name is kept as it was.
+  // A work database that vanished: the saved file of that name (saved there before, so
+  // not asked about) is kept as it was.
   const QString kept = env.writeFile("kept.mdb", "old contents");
   s.curDbPath = env.path("gone.mdb");
-  s.saveDbPath = kept;
+  s.saveDbPath = s.savedDbPath = kept;
   env.prompter().expectMessage("保存ｴﾗｰ", ui::ButtonOk, 10);
   EXPECT_EQ(SaveDb(s).kind, SaveOutcome::Failed);
   QFile f(kept);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), "old contents");
+}
+
+// After a merge the save name is the first merged file: 上書き保存 asks before replacing
+// it, as 名前を付けて保存 does, and once saved (or agreed) writes there without asking.
+TEST(SaveDb, AsksBeforeReplacingAFileTheDataWasNotSavedTo) {
+  TestEnv env;
+  const QString a = savedDb(env, "a.mdb", line("1.1.1.1", "3/20/01", "1:00:00", "/a") + line("1.1.1.2", "3/20/01", "2:00:00", "/b"));
+  const QString b = savedDb(env, "b.mdb", line("2.2.2.2", "3/21/01", "3:00:00", "/c") + line("2.2.2.3", "3/21/01", "4:00:00", "/d"));
+  const QStringList day = fixture::rows(a);
+  Session s = fixture::session(env);
+  fixture::Observer o;
+  s.cmdFiles = {a, b};
+  ASSERT_EQ(MdbOpenRun(s, o).kind, OpenOutcome::Opened);
+  ASSERT_EQ(s.saveDbPath, a);
+  const QStringList merged = fixture::rows(s.workDbPath());
+  ASSERT_EQ(merged.size(), 4);
+
+  env.prompter().expectMessage("上書き確認", ui::ButtonNo, 24);
+  const SaveOutcome no = SaveDb(s);
+  EXPECT_EQ(no.kind, SaveOutcome::Cancelled);
+  EXPECT_EQ(env.prompter().asked().last().text, a + "を上書きしますか？");
+  EXPECT_EQ(fixture::rows(a), day);
+  EXPECT_EQ(s.saveDbPath, a);
+  EXPECT_TRUE(no.statusText2.startsWith(QStringLiteral("保存ﾌｧｲﾙ名：a.mdb（")));
+
+  env.prompter().expectMessage("上書き確認", ui::ButtonYes, 24);
+  EXPECT_EQ(SaveDb(s).kind, SaveOutcome::Saved);
+  EXPECT_EQ(fixture::rows(a), merged);
+  const qsizetype asked = env.prompter().asked().size();
+  EXPECT_EQ(SaveDb(s).kind, SaveOutcome::Saved);  // the data's own file now
+  EXPECT_EQ(env.prompter().asked().size(), asked);
+
+  // Saved under another name, 上書き保存 writes there without asking.
+  const QString other = env.writeFile("other.mdb", "older");
+  env.prompter().expectMessage("上書き確認", ui::ButtonYes, 24);
+  ASSERT_EQ(SaveDbAs(s, other).kind, SaveOutcome::Saved);
+  EXPECT_EQ(SaveDb(s).kind, SaveOutcome::Saved);
+  EXPECT_EQ(env.prompter().asked().size(), asked + 1);
+
+  // New data forgets what was agreed: the same merge again asks again.
+  ASSERT_EQ(MdbOpenRun(s, o).kind, OpenOutcome::Opened);
+  env.prompter().expectMessage("上書き確認", ui::ButtonNo, 24);
+  EXPECT_EQ(SaveDb(s).kind, SaveOutcome::Cancelled);
+  EXPECT_TRUE(env.prompter().allAnswered());
+
+  // A database opened alone is saved in place without a question.
+  s.cmdFiles = {b};
+  ASSERT_EQ(MdbOpenRun(s, o).kind, OpenOutcome::Opened);
+  const QDateTime before = QFileInfo(b).lastModified();
+  EXPECT_EQ(SaveDb(s).kind, SaveOutcome::Saved);
+  EXPECT_EQ(QFileInfo(b).lastModified(), before);
+  EXPECT_EQ(env.prompter().asked().size(), asked + 2);
+}
+
+// An import whose default save name is taken by an older file asks too; a new name does not.
+TEST(SaveDb, AnImportAsksBeforeReplacingAnOlderFileOfItsDefaultName) {
+  TestEnv env;
+  const QByteArray lines = line("1.1.1.1", "3/20/01", "1:00:00", "/a") + line("1.1.1.2", "3/20/01", "2:00:00", "/b");
+  const QString older = env.writeFile("ex0320.mdb", "an older save");
+  Session s = fixture::session(env);
+  fixture::Observer o;
+  s.cmdFiles = {env.writeFile("ex0320.log", lines)};
+  ASSERT_EQ(LogOpenRun(s, o).kind, OpenOutcome::Opened);
+  ASSERT_EQ(s.saveDbPath, older);
+  env.prompter().expectMessage("上書き確認", ui::ButtonNo, 24);
+  EXPECT_EQ(SaveDb(s).kind, SaveOutcome::Cancelled);
+  QFile f(older);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "an older save");
+
+  s.cmdFiles = {env.writeFile("ex0321.log", lines)};
+  ASSERT_EQ(LogOpenRun(s, o).kind, OpenOutcome::Opened);
+  ASSERT_EQ(s.saveDbPath, env.path("ex0321.mdb"));
+  EXPECT_EQ(SaveDb(s).kind, SaveOutcome::Saved);
+  EXPECT_EQ(SaveDb(s).kind, SaveOutcome::Saved);
+  EXPECT_EQ(fixture::rows(env.path("ex0321.mdb")).size(), 2);
+  EXPECT_EQ(env.prompter().asked().size(), 1);
 }
 
 TEST(SaveDbAs, AsksBeforeReplacingAndNeverCopiesAFileOntoItself) {
