@@ -38,6 +38,20 @@ QString desktopExecArgument(const QString& program) {
 
 namespace {
 
+// A value of the entry's string type: backslash and control characters escaped, nothing
+// quoted (TryExec takes the path as it is, unlike Exec).
+QString desktopStringValue(const QString& text) {
+  QString out;
+  for (QChar c : text) {
+    if (c == u'\\') out += QStringLiteral("\\\\");
+    else if (c == u'\n') out += QStringLiteral("\\n");
+    else if (c == u'\t') out += QStringLiteral("\\t");
+    else if (c == u'\r') out += QStringLiteral("\\r");
+    else out += c;
+  }
+  return out;
+}
+
 bool fail(QString* why, const QString& text) {
   if (why) *why = text;
   return false;
@@ -56,7 +70,8 @@ bool SetAutoStart(const QString& program, QString* why) {
                            "Type=Application\n"
                            "Name=Tavrin Convert\n"
                            "Comment=ｱｸｾｽﾛｸﾞ自動ｺﾝﾊﾞｰﾄﾂｰﾙ\n"
-                           "Exec=") +
+                           "TryExec=") +
+                       desktopStringValue(program) + QStringLiteral("\nExec=") +
                        desktopExecArgument(program) +
                        QStringLiteral(
                            "\n"

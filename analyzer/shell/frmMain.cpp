@@ -12,6 +12,7 @@
 #include "analyzer/ui/twips.h"
 #include "common/settings_store.h"
 #include "common/text_utils.h"
+#include "platform/ui/qt_icons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,7 +62,7 @@ frmMain::frmMain(Session session, QWidget* parent)
   initResources();
   setObjectName(QStringLiteral("frmMain"));
   setCaption(MainCaption(false));
-  setWindowIcon(QIcon(QStringLiteral(":/icons/open.png")));
+  setWindowIcon(ui::themedIcon(QStringLiteral("tavrin"), QStringLiteral(":/icons/tavrin.svg")));
   programEnd_ = [this] {
     // Ends the event loop; nothing of the exit steps runs.
     QCoreApplication::exit(0);
@@ -268,8 +269,10 @@ void frmMain::ToolMake() {
   // check box into the overflow.
   tbToolBar->layout()->setSpacing(0);
   tbToolBar->setContentsMargins(0, 0, 0, 0);
-  const auto button = [&](const QString& key, const QString& tip, QAction* item) {
-    auto* a = new QAction(QIcon(QStringLiteral(":/icons/") + key + QStringLiteral(".png")), tip, this);
+  // Each picture by its freedesktop name from the desktop's theme, else our own.
+  const auto button = [&](const QString& key, const char* themeName, const QString& tip, QAction* item) {
+    auto* a = new QAction(ui::themedIcon(QLatin1String(themeName), QStringLiteral(":/icons/") + key + QStringLiteral(".svg")),
+                          tip, this);
     a->setObjectName(QStringLiteral("tb_") + key);
     a->setToolTip(tip);
     // A button does what its menu item does, and is enabled with it.
@@ -279,12 +282,12 @@ void frmMain::ToolMake() {
     tbToolBar->addAction(a);
     return a;
   };
-  button(QStringLiteral("open"), QStringLiteral("log形式ﾌｧｲﾙを開く"), menuItem(QStringLiteral("mnuFileOpen")));
-  button(QStringLiteral("open2"), QStringLiteral("mdb形式ﾌｧｲﾙを開く"), menuItem(QStringLiteral("mnuFileOpen2")));
-  button(QStringLiteral("save"), QStringLiteral("上書き保存"), menuItem(QStringLiteral("mnuFileSave")));
+  button(QStringLiteral("open"), "document-open", QStringLiteral("log形式ﾌｧｲﾙを開く"), menuItem(QStringLiteral("mnuFileOpen")));
+  button(QStringLiteral("open2"), "server-database", QStringLiteral("mdb形式ﾌｧｲﾙを開く"), menuItem(QStringLiteral("mnuFileOpen2")));
+  button(QStringLiteral("save"), "document-save", QStringLiteral("上書き保存"), menuItem(QStringLiteral("mnuFileSave")));
   setSaveEnabled(false);
   tbToolBar->addSeparator();
-  button(QStringLiteral("convert"), QStringLiteral("ﾛｸﾞ変換"), menuItem(QStringLiteral("mnuToolConvert")));
+  button(QStringLiteral("convert"), "system-run", QStringLiteral("ﾛｸﾞ変換"), menuItem(QStringLiteral("mnuToolConvert")));
   if (!ConverterPresent(session_.appDir)) menuItem(QStringLiteral("mnuToolConvert"))->setEnabled(false);
   tbToolBar->addSeparator();
 

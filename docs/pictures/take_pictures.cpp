@@ -115,19 +115,35 @@ void cancel(QWidget* w) {
   if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
 }
 
-// A made-up server inside the output folder, so that the pictures show tidy folders:
-// srv/www/logs holds the log, opt/tavrin our own convlog, data a saved database.
+// A made-up server, so that the pictures show tidy folders. By default it lies inside
+// the output folder: srv/www/logs holds the log, opt/tavrin our own convlog, data a
+// saved database. TAVRIN_PICTURES_HOME (a neutral home such as /home/user, where logs/
+// and data/ are made) and TAVRIN_PICTURES_BIN (the installed programs' folder, holding
+// convlog) put them where an installed program has them.
+QString picturesHome() { return qEnvironmentVariable("TAVRIN_PICTURES_HOME"); }
 QString serverRoot() { return g_out + QStringLiteral("/server"); }
-QString serverLogs() { return serverRoot() + QStringLiteral("/srv/www/logs"); }
-QString serverInstall() { return serverRoot() + QStringLiteral("/opt/tavrin"); }
-QString serverData() { return serverRoot() + QStringLiteral("/data"); }
+QString serverLogs() {
+  return picturesHome().isEmpty() ? serverRoot() + QStringLiteral("/srv/www/logs") : picturesHome() + QStringLiteral("/logs");
+}
+QString serverInstall() {
+  const QString bin = qEnvironmentVariable("TAVRIN_PICTURES_BIN");
+  return bin.isEmpty() ? serverRoot() + QStringLiteral("/opt/tavrin") : bin;
+}
+QString serverData() {
+  return picturesHome().isEmpty() ? serverRoot() + QStringLiteral("/data") : picturesHome() + QStringLiteral("/data");
+}
 
-void makeServer(const QFileInfo& log) {
+// Returns the log as it lies on the server: the one every window opens.
+QFileInfo makeServer(const QFileInfo& log) {
   QDir(serverRoot()).removeRecursively();
-  for (const QString& d : {serverLogs(), serverInstall(), serverData()}) QDir().mkpath(d);
-  QFile::copy(log.absoluteFilePath(), serverLogs() + u'/' + log.fileName());
-  QFile::link(QCoreApplication::applicationDirPath() + QStringLiteral("/convlog"),
-              serverInstall() + QStringLiteral("/convlog"));
+  for (const QString& d : {serverRoot(), serverLogs(), serverInstall(), serverData()}) QDir().mkpath(d);
+  const QString placed = serverLogs() + u'/' + log.fileName();
+  QFile::remove(placed);
+  QFile::copy(log.absoluteFilePath(), placed);
+  const QString convlog = serverInstall() + QStringLiteral("/convlog");
+  if (!QFileInfo::exists(convlog))
+    QFile::link(QCoreApplication::applicationDirPath() + QStringLiteral("/convlog"), convlog);
+  return QFileInfo(placed);
 }
 
 // The converter on the made-up server: the registry names its convlog and its log
@@ -204,13 +220,13 @@ int main(int argc, char** argv) {
   }
   g_out = args[1];
   QDir().mkpath(g_out);
-  const QFileInfo log(args[2]);
+  const QFileInfo given(args[2]);
 
   Session session;
   InitSession(session, QCoreApplication::applicationDirPath());
   SettingsStore::setAppDir(UserFilesDir(session.appDir));
 
-  makeServer(log);
+  const QFileInfo log = makeServer(given);
   frmMain w(std::move(session));
   w.showAtStart();
   settle(500);

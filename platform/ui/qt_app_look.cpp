@@ -1,5 +1,7 @@
 #include "platform/ui/qt_app_look.h"
 
+#include "platform/ui/qt_icons.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLibraryInfo>
@@ -41,6 +43,7 @@ bool applyJapaneseLook(QApplication& app) {
     f.setFamilies({family, f.family()});
     QApplication::setFont(f);
   }
+  chooseFallbackIconTheme();
   return loaded;
 }
 

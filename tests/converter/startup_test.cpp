@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -214,6 +216,8 @@ TEST(AutoStart, EntryWrittenAndRemoved) {
   EXPECT_TRUE(text.startsWith("[Desktop Entry]\n"));
   EXPECT_TRUE(text.contains("\nExec=\"/opt/My Tools/pellimor\"\n")) << text.toStdString();
   EXPECT_TRUE(text.contains("\nType=Application\n"));
+  // Desktops skip the entry once the program is gone (the package removed).
+  EXPECT_TRUE(text.contains("\nTryExec=/opt/My Tools/pellimor\n")) << text.toStdString();
   f.close();
   EXPECT_TRUE(conv::ClearAutoStart());
   EXPECT_FALSE(QFile::exists(path));
@@ -234,6 +238,23 @@ TEST(AutoStart, FailuresAreReported) {
   const QString text = conv::autoStartFailureText(false, why);
   EXPECT_TRUE(text.startsWith("自動起動の設定を削除できませんでした。")) << text.toStdString();
   EXPECT_TRUE(text.contains(path));
+}
+
+// TryExec is a plain string (no quotes), with the string escapes; the whole entry passes
+// the desktop-entry checker where it is installed.
+TEST(AutoStart, TryExecEscapedAndEntryValid) {
+  TestEnv env;
+  ASSERT_TRUE(conv::SetAutoStart("/opt/a\\b $x/pellimor"));
+  QFile f(conv::autostartPath());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(f.readAll());
+  EXPECT_TRUE(text.contains("\nTryExec=/opt/a\\\\b $x/pellimor\n")) << text.toStdString();
+  const QString validate = QStandardPaths::findExecutable("desktop-file-validate");
+  if (validate.isEmpty()) GTEST_SKIP() << "desktop-file-validate (desktop-file-utils) missing";
+  QProcess p;
+  p.start(validate, {conv::autostartPath()});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
 }
 
 TEST(AutoStart, ExecQuoting) {
