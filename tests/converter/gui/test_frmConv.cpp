@@ -180,6 +180,7 @@ TEST_F(ConvWindow, TheVersionIsAskedAgainForTheConfirmedFolder) {
 
 TEST_F(ConvWindow, ConfirmWritesTheSettingsAndGoesToTheTray) {
   const auto w = start();
+  EXPECT_FALSE(QDir(env.path("Logs/W3SVC1/convlog")).exists());  // made by 確定, not by the start
   auto* go = child<QLineEdit>(w, "txtGo");
   child<QComboBox>(w, "cmbTyp4")->setCurrentIndex(5);  // a W3C extended type: the run waits until 9:30
   EXPECT_EQ(go->text(), "9:30");
