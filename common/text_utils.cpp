@@ -90,6 +90,8 @@ QString FormatCount(qint64 n) {
   return n < 0 ? QLatin1Char('-') + digits : digits;
 }
 
+QString WithSlash(const QString& folder) { return folder.endsWith(u'/') ? folder : folder + u'/'; }
+
 QString OneLine(QString text) {
   text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
   text.replace(u'\n', u' ');

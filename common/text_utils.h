@@ -33,3 +33,6 @@ QString FormatCount(qint64 n);
 
 // The text with its line breaks (CR LF or LF) turned into blanks, for one line of a log.
 QString OneLine(QString text);
+
+// A folder path ending in "/" (one is added when missing), to put a name after.
+QString WithSlash(const QString& folder);

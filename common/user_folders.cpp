@@ -1,6 +1,7 @@
 #include "common/user_folders.h"
 
 #include "common/file_checks.h"
+#include "common/text_utils.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,23 +9,18 @@
 
 namespace {
 
-QString withSlash(QString dir) {
-  if (!dir.endsWith(u'/')) dir += u'/';
-  return dir;
-}
-
 bool insideHome(const QString& dir) {
   const QString home = QFileInfo(QDir::homePath()).canonicalFilePath();
   const QString path = QFileInfo(dir).canonicalFilePath();
-  return !home.isEmpty() && !path.isEmpty() && (path == home || path.startsWith(withSlash(home)));
+  return !home.isEmpty() && !path.isEmpty() && (path == home || path.startsWith(WithSlash(home)));
 }
 
 }  // namespace
 
 QString UserFilesDir(const QString& appDir) {
-  if (!appDir.isEmpty() && insideHome(appDir) && CanWriteDir(withSlash(appDir))) return withSlash(appDir);
+  if (!appDir.isEmpty() && insideHome(appDir) && CanWriteDir(WithSlash(appDir))) return WithSlash(appDir);
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  if (!documents.isEmpty() && QDir().mkpath(documents) && CanWriteDir(withSlash(documents)))
-    return withSlash(documents);
-  return withSlash(QDir::homePath());
+  if (!documents.isEmpty() && QDir().mkpath(documents) && CanWriteDir(WithSlash(documents)))
+    return WithSlash(documents);
+  return WithSlash(QDir::homePath());
 }

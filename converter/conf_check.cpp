@@ -3,6 +3,7 @@
 #include "common/file_checks.h"
 #include "common/run_errors.h"
 #include "common/show_msg.h"
+#include "common/text_utils.h"
 
 #include <QFile>
 
@@ -15,7 +16,6 @@ namespace {
 
 const QString kUnset = QStringLiteral("未設定");
 
-QString withSlash(const QString& dir) { return dir.endsWith(u'/') ? dir : dir + u'/'; }
 QString withoutSlash(const QString& dir) { return dir.endsWith(u'/') && dir.size() > 1 ? dir.left(dir.size() - 1) : dir; }
 
 // Makes sure a file can be written in `dir` (ending in "/"), creating the folder when
@@ -58,7 +58,7 @@ ConfCheck ChkConf(const ConfForm& form, const IisEnv& env, const ConvSettings& c
     s.logloctp = 0;
     s.loglocate = env.IisLogDir;
   } else {
-    const QString dir = withSlash(logBox);
+    const QString dir = WithSlash(logBox);
     if (!ensureFolder(dir)) return c;
     s.logloctp = 1;
     s.loglocate = withoutSlash(dir);
@@ -72,7 +72,7 @@ ConfCheck ChkConf(const ConfForm& form, const IisEnv& env, const ConvSettings& c
     s.convlocate = s.loglocate + QStringLiteral("/convlog");
     if (!ensureFolder(s.convlocate + u'/')) return c;
   } else {
-    const QString dir = withSlash(outBox);
+    const QString dir = WithSlash(outBox);
     if (!ensureFolder(dir)) return c;
     s.convloctp = 1;
     s.convlocate = withoutSlash(dir);
@@ -89,7 +89,7 @@ ConfCheck ChkConf(const ConfForm& form, const IisEnv& env, const ConvSettings& c
     s.exeloctp = 0;
     s.exelocate = env.IisInstallDir;
   } else {
-    const QString dir = withSlash(exeBox);
+    const QString dir = WithSlash(exeBox);
     if (!FileExists(dir + QStringLiteral("convlog"))) return refuse(c, notFoundTitle, notFound, ConfFocus::ExeBox);
     s.exeloctp = 1;
     s.exelocate = withoutSlash(dir);

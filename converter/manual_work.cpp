@@ -1,12 +1,11 @@
 #include "converter/manual_work.h"
 
+#include "common/text_utils.h"
 #include "converter/file_kinds.h"
 
 #include <memory>
 
 namespace conv {
-
-QString folderPart(const QString& folder) { return folder.endsWith(u'/') ? folder : folder + u'/'; }
 
 WorkList manualWorkList(const QString& folder, bool all, int fileKind, const QStringList& selectedNames) {
   WorkList w;
@@ -15,14 +14,14 @@ WorkList manualWorkList(const QString& folder, bool all, int fileKind, const QSt
       w.refusal = QStringLiteral("全ﾌｧｲﾙでは処理はできません");
       return w;
     }
-    w.paths << folderPart(folder) + kindPattern(fileKind);
+    w.paths << WithSlash(folder) + kindPattern(fileKind);
     return w;
   }
   if (selectedNames.isEmpty()) {
     w.refusal = QStringLiteral("ﾌｧｲﾙが選択されていません");
     return w;
   }
-  for (const QString& name : selectedNames) w.paths << folderPart(folder) + name;
+  for (const QString& name : selectedNames) w.paths << WithSlash(folder) + name;
   return w;
 }
 

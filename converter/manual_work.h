@@ -9,9 +9,6 @@
 
 namespace conv {
 
-// The folder with one "/" after it ("/" stays "/").
-QString folderPart(const QString& folder);
-
 struct WorkList {
   QStringList paths;  // in the order they are converted
   QString refusal;    // why nothing can run ("実行不可"); empty when the list is good

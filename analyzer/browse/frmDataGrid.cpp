@@ -138,8 +138,8 @@ frmDataGrid::frmDataGrid(MainWindowHost& host, BrowseState& state, QWidget* pare
   connect(cmdSh, &QPushButton::clicked, this, &frmDataGrid::research);
   connect(grdDataGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &frmDataGrid::sortByColumn);
   connect(grdDataGrid->horizontalHeader(), &QHeaderView::sectionResized, this, &frmDataGrid::columnResized);
-  // A double click on a heading's edge fits the column to the rows in view (QTableView
-  // does it); the last column takes whatever width the grid has left.
+  // The last column takes whatever width the grid has left, also after the grid's size
+  // changes. (A double click on a heading's edge fits a column: QTableView does that.)
   grdDataGrid->viewport()->installEventFilter(this);
   connect(model_, &LogGridModel::rowsKnown, this, &frmDataGrid::rowsKnown);
   // New rows come in their query's own order until a header click sorts them again.

@@ -27,24 +27,26 @@ int UrlHeaderView::textMargins(int logicalIndex) const {
   return margins;
 }
 
-int UrlHeaderView::textWidth(const QString& text) const {
+QFontMetrics UrlHeaderView::textMetrics() const {
   // Headings of the selected row's columns are drawn bold: measured so, they fit either way.
   QFont bold = font();
   bold.setBold(true);
-  return QFontMetrics(bold).horizontalAdvance(text);
+  return QFontMetrics(bold);
 }
 
 QString UrlHeaderView::shownText(int logicalIndex) const {
   const QString text = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
   if (!isUrl(logicalIndex)) return text;
+  const QFontMetrics metrics = textMetrics();
   return ElideUrl(text, sectionSize(logicalIndex) - textMargins(logicalIndex),
-                  [this](const QString& s) { return textWidth(s); });
+                  [&metrics](const QString& s) { return metrics.horizontalAdvance(s); });
 }
 
 int UrlHeaderView::fittingWidth(int logicalIndex, int limit) const {
   const QString text = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
   const int width =
-      std::max(sectionSizeFromContents(logicalIndex).width(), textWidth(text) + textMargins(logicalIndex));
+      std::max(sectionSizeFromContents(logicalIndex).width(),
+               textMetrics().horizontalAdvance(text) + textMargins(logicalIndex));
   return std::min(limit, std::max(width, minimumSectionSize()));
 }
 

@@ -3,6 +3,7 @@
 // its column keeps its start and its last part ("/_vti…/owssvr.dll"), and the whole URL
 // is the heading's tool tip.
 
+#include <QFontMetrics>
 #include <QHeaderView>
 
 class UrlHeaderView : public QHeaderView {
@@ -25,7 +26,7 @@ class UrlHeaderView : public QHeaderView {
 
  private:
   int textMargins(int logicalIndex) const;  // what a heading takes besides its text
-  int textWidth(const QString& text) const;
+  QFontMetrics textMetrics() const;  // what heading texts are measured with
 
   int firstUrl_;
 };

@@ -9,11 +9,7 @@
 #include <QDir>
 #include <QFile>
 
-QString AppDirOf(const QString& programFolder) {
-  QString dir = QDir::fromNativeSeparators(programFolder);
-  if (!dir.endsWith(u'/')) dir += u'/';
-  return dir;
-}
+QString AppDirOf(const QString& programFolder) { return WithSlash(QDir::fromNativeSeparators(programFolder)); }
 
 QString TempDirOf(const QString& tmp, const QString& temp) {
   QString dir = tmp.isEmpty() ? temp : tmp;

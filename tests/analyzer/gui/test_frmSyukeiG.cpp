@@ -37,9 +37,7 @@ void openAndRun(frmSyukeiG& g) {
 
 TEST(frmSyukeiG, RunsOverTheViewAndSwitchesModesOnlyOnRerun) {
   ViewWorld w;
-  ASSERT_TRUE(w.open(ViewAll));
-  w.state.curViewKind = ViewAll;
-  w.state.tallyRequest = {2, ViewAll, TargetAll, QString()};
+  ASSERT_TRUE(w.openForTally(2));
   frmSyukeiG g(w.host, w.state);
   openAndRun(g);
   EXPECT_EQ(g.windowTitle(), QStringLiteral("曜日＆時間帯別ｱｸｾｽ集計表"));
@@ -111,9 +109,7 @@ TEST(frmSyukeiG, AnEmptyPatternStopsTheRunBeforeAnyQuery) {
 // A count that fails and is passed over ("無視") leaves no figures, not a chart of zeros.
 TEST(frmSyukeiG, AFailedCountShowsNoFigures) {
   ViewWorld w;
-  ASSERT_TRUE(w.open(ViewAll));
-  w.state.curViewKind = ViewAll;
-  w.state.tallyRequest = {2, ViewAll, TargetAll, QString()};
+  ASSERT_TRUE(w.openForTally(2));
   w.host.s.curDbPath = w.env.writeFile("broken.mdb", "not a database at all");
   frmSyukeiG g(w.host, w.state);
   w.env.prompter().expectMessage(QStringLiteral("実行時ｴﾗｰが発生しました"), ui::ButtonIgnore);
@@ -127,9 +123,7 @@ TEST(frmSyukeiG, AFailedCountShowsNoFigures) {
 // no figures arrive after. A count let through draws the period it was started with.
 TEST(frmSyukeiG, TheCountGoesOnInTheShownModalWindowAndClosingBreaksItOff) {
   ViewWorld w;
-  ASSERT_TRUE(w.open(ViewAll));
-  w.state.curViewKind = ViewAll;
-  w.state.tallyRequest = {2, ViewAll, TargetAll, QString()};
+  ASSERT_TRUE(w.openForTally(2));
   TallyGate gate;
   auto slow = [&](db::Database& db, const QString& where, sys::BackgroundTask::Stop& stop) {
     if (!gate.pass(stop)) return WeekdayHourTally{};

@@ -80,9 +80,7 @@ TEST(TallyWindows, ListWindowButtonsAskForTheirTallyWithTheRequest) {
 
 TEST(TallyWindows, UrlTallyRunsSortsAndKeepsItsSettings) {
   ViewWorld w;
-  ASSERT_TRUE(w.open(ViewAll));
-  w.state.curViewKind = ViewAll;
-  w.state.tallyRequest = {0, ViewAll, TargetSpecified, QStringLiteral("*.htm")};
+  ASSERT_TRUE(w.openForTally(0, TargetSpecified, QStringLiteral("*.htm")));
   {
     frmSyukei t(w.host, w.state);
     QAbstractItemModelTester tester(t.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -128,9 +126,7 @@ TEST(TallyWindows, UrlTallyRunsSortsAndKeepsItsSettings) {
 
 TEST(TallyWindows, CrossTalliesShowAddressesByUrlAndUrlsByWeekday) {
   ViewWorld w;
-  ASSERT_TRUE(w.open(ViewAll));
-  w.state.curViewKind = ViewAll;
-  w.state.tallyRequest = {3, ViewAll, TargetAll, QString()};
+  ASSERT_TRUE(w.openForTally(3));
   {
     frmSyukeiC t(w.host, w.state);
     QAbstractItemModelTester tester(t.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -181,9 +177,7 @@ TEST(TallyWindows, CrossTalliesShowAddressesByUrlAndUrlsByWeekday) {
 
 TEST(TallyWindows, UserWidthsLastUntilTheNextRunAndAMinimizedCloseKeepsTheSize) {
   ViewWorld w;
-  ASSERT_TRUE(w.open(ViewAll));
-  w.state.curViewKind = ViewAll;
-  w.state.tallyRequest = {0, ViewAll, TargetAll, QString()};
+  ASSERT_TRUE(w.openForTally(0));
   SettingsStore& store = SettingsStore::analyzer();
   store.write(QStringLiteral("ColWidth2"), QStringLiteral("colw0"), qint64(3000));
   store.write(QStringLiteral("Settings"), QStringLiteral("SubWidth"), qint64(9000));
@@ -210,9 +204,7 @@ TEST(TallyWindows, UserWidthsLastUntilTheNextRunAndAMinimizedCloseKeepsTheSize) 
 // query off: nothing of it arrives later.
 TEST(TallyWindows, TheFirstRunGoesOnInTheShownModalWindowAndClosingBreaksItOff) {
   ViewWorld w;
-  ASSERT_TRUE(w.open(ViewAll));
-  w.state.curViewKind = ViewAll;
-  w.state.tallyRequest = {0, ViewAll, TargetSpecified, QStringLiteral("*.htm")};
+  ASSERT_TRUE(w.openForTally(0, TargetSpecified, QStringLiteral("*.htm")));
   frmSyukei t(w.host, w.state);
   TallyGate gate;
   t.setOpener([&](db::Database& db, const TallySpec& spec, sys::BackgroundTask::Stop& stop) {
@@ -252,9 +244,7 @@ TEST(TallyWindows, TheFirstRunGoesOnInTheShownModalWindowAndClosingBreaksItOff) 
 // counted, whatever the shared view state says by then. The controls come back as they were.
 TEST(TallyWindows, AResultArrivesInTheWindowAndNamesTheViewItCounted) {
   ViewWorld w;
-  ASSERT_TRUE(w.open(ViewAll));
-  w.state.curViewKind = ViewAll;
-  w.state.tallyRequest = {3, ViewAll, TargetAll, QString()};
+  ASSERT_TRUE(w.openForTally(3));
   frmSyukeiC t(w.host, w.state);
   TallyGate gate;
   t.setOpener([&](db::Database& db, const TallySpec& spec, sys::BackgroundTask::Stop& stop) {
@@ -280,9 +270,7 @@ TEST(TallyWindows, AResultArrivesInTheWindowAndNamesTheViewItCounted) {
 // goes on with no rows.
 TEST(TallyWindows, AFailureOnTheWorkerIsReportedAndRetried) {
   ViewWorld w;
-  ASSERT_TRUE(w.open(ViewAll));
-  w.state.curViewKind = ViewAll;
-  w.state.tallyRequest = {0, ViewAll, TargetAll, QString()};
+  ASSERT_TRUE(w.openForTally(0));
   frmSyukei t(w.host, w.state);
   int calls = 0;
   t.setOpener([&](db::Database& db, const TallySpec& spec, sys::BackgroundTask::Stop&) {
@@ -308,9 +296,7 @@ TEST(TallyWindows, AFailureOnTheWorkerIsReportedAndRetried) {
 // A settings file that cannot be written at the close is told, not passed over.
 TEST(TallyWindows, ASettingsFileThatCannotBeWrittenAtTheCloseIsTold) {
   ViewWorld w;
-  ASSERT_TRUE(w.open(ViewAll));
-  w.state.curViewKind = ViewAll;
-  w.state.tallyRequest = {0, ViewAll, TargetAll, QString()};
+  ASSERT_TRUE(w.openForTally(0));
   frmSyukei t(w.host, w.state);
   openAndRun(t);
   const QString path = SettingsStore::analyzer().filePath();
@@ -325,9 +311,7 @@ TEST(TallyWindows, ASettingsFileThatCannotBeWrittenAtTheCloseIsTold) {
 // shrinks; the rows below the old height keep their headings.
 TEST(TallyWindows, CrossTabRowHeadingsFollowEveryResizeOfTheGrid) {
   ViewWorld w;
-  ASSERT_TRUE(w.open(ViewAll));
-  w.state.curViewKind = ViewAll;
-  w.state.tallyRequest = {3, ViewAll, TargetAll, QString()};
+  ASSERT_TRUE(w.openForTally(3));
   frmSyukeiC t(w.host, w.state);
   openAndRun(t);
   t.grid()->selectRow(t.model()->rowCount() - 1);
@@ -354,9 +338,7 @@ TEST(TallyWindows, CrossTabRowHeadingsFollowEveryResizeOfTheGrid) {
 // right end the last column is whole; a column asked for comes out from under them.
 TEST(TallyWindows, ScrolledColumnsStartRightAfterTheFrozenOnes) {
   ViewWorld w;
-  ASSERT_TRUE(w.open(ViewAll));
-  w.state.curViewKind = ViewAll;
-  w.state.tallyRequest = {3, ViewAll, TargetAll, QString()};
+  ASSERT_TRUE(w.openForTally(3));
   frmSyukeiC t(w.host, w.state);
   openAndRun(t);
   QTableView* grid = t.grid();
@@ -391,9 +373,7 @@ TEST(TallyWindows, ScrolledColumnsStartRightAfterTheFrozenOnes) {
 TEST(TallyWindows, UrlHeadingsShowWhichUrlAndTheLabelNamesTheNarrowing) {
   ViewWorld w;
   w.host.okOnly = true;
-  ASSERT_TRUE(w.open(ViewAll));
-  w.state.curViewKind = ViewAll;
-  w.state.tallyRequest = {3, ViewAll, TargetAll, QString()};
+  ASSERT_TRUE(w.openForTally(3));
   frmSyukeiC t(w.host, w.state);
   openAndRun(t);
   EXPECT_EQ(t.Label1_0->text(), QStringLiteral("全ｱﾄﾞﾚｽ対象(正常ｱｸｾｽ分)　[ 5件]"));
@@ -427,9 +407,7 @@ TEST(TallyWindows, UrlHeadingsShowWhichUrlAndTheLabelNamesTheNarrowing) {
 // The bucket box of the URL by time cross tab keeps its own width in a wide window.
 TEST(TallyWindows, BucketBoxKeepsItsWidthInAWideWindow) {
   ViewWorld w;
-  ASSERT_TRUE(w.open(ViewAll));
-  w.state.curViewKind = ViewAll;
-  w.state.tallyRequest = {1, ViewAll, TargetAll, QString()};
+  ASSERT_TRUE(w.openForTally(1));
   frmSyukeiC2 t(w.host, w.state);
   openAndRun(t);
   t.resize(1600, t.height());

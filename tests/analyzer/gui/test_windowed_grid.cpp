@@ -187,9 +187,7 @@ TEST(WindowedGrid, ALongUrlTallyScrollsToItsLastRowAndWritesEveryRow) {
     app.reset();
     database->commit();
   }
-  ASSERT_TRUE(w.open(ViewAll));
-  w.state.curViewKind = ViewAll;
-  w.state.tallyRequest = {0, ViewAll, TargetAll, QString()};
+  ASSERT_TRUE(w.openForTally(0));
   frmSyukei t(w.host, w.state);
   t.start();
   t.show();  // the first run starts here and comes back from the worker

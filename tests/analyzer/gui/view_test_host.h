@@ -52,6 +52,14 @@ struct ViewWorld {
   void settle() {
     while (views.spanPending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
+  // The all-address view open and current, with the tally `report` asked of it as the
+  // main window asks it (0 URL, 1 URL x time, 2 weekday and hour, 3 client x URL).
+  bool openForTally(int report, int target = TargetAll, const QString& pattern = QString()) {
+    if (!open(ViewAll)) return false;
+    state.curViewKind = ViewAll;
+    state.tallyRequest = {report, ViewAll, target, pattern};
+    return true;
+  }
 
   TestEnv env;
   TestHost host;
