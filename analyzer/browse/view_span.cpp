@@ -29,17 +29,21 @@ SpanFilter SpanFilterOf(const PeriodSelectionInfo& period, const QString& rowCon
 
 void ReadViewSpan(ViewSpanInfo& span, const QString& dbPath, const SpanFilter& filter) {
   auto database = db::Database::open(dbPath, db::OpenMode::ReadOnlyShared);
+  ReadViewSpan(span, *database, filter);
+  database->close();
+}
+
+void ReadViewSpan(ViewSpanInfo& span, db::Database& database, const SpanFilter& filter) {
   QDate from = filter.from, to = filter.to;
   if (!from.isValid() || !to.isValid()) {
     // The whole log: its first and last days, straight from the ends of the index.
-    const QDateTime first = asDateTime(database->singleValue(QStringLiteral("SELECT Min(接続日時) FROM WWW")));
-    const QDateTime last = asDateTime(database->singleValue(QStringLiteral("SELECT Max(接続日時) FROM WWW")));
+    const QDateTime first = asDateTime(database.singleValue(QStringLiteral("SELECT Min(接続日時) FROM WWW")));
+    const QDateTime last = asDateTime(database.singleValue(QStringLiteral("SELECT Max(接続日時) FROM WWW")));
     if (!from.isValid()) from = first.date();
     if (!to.isValid()) to = last.date();
   }
   const db::Database::DayWalk walk =
-      database->walkDays(QStringLiteral("WWW"), QStringLiteral("接続日時"), from, to, filter.rowCondition, filter.weekdays);
-  database->close();
+      database.walkDays(QStringLiteral("WWW"), QStringLiteral("接続日時"), from, to, filter.rowCondition, filter.weekdays);
   if (walk.days > 0) {
     span.oldest = walk.first;
     span.newest = walk.last;

@@ -8,6 +8,10 @@
 #include <QString>
 #include <array>
 
+namespace db {
+class Database;
+}
+
 // What limits the rows of the span: the period with its weekdays, and any other condition
 // on the rows (the normal-access-only switch).
 struct SpanFilter {
@@ -24,3 +28,5 @@ SpanFilter SpanFilterOf(const PeriodSelectionInfo& period, const QString& rowCon
 // the days, not the rows. An empty result leaves the dates as they were and counts no day
 // with data.
 void ReadViewSpan(ViewSpanInfo& span, const QString& dbPath, const SpanFilter& filter);
+// The same over a database already open.
+void ReadViewSpan(ViewSpanInfo& span, db::Database& database, const SpanFilter& filter);

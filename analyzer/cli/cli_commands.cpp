@@ -1,6 +1,7 @@
 #include "analyzer/cli/batch_prompter.h"
 #include "analyzer/cli/command_line.h"
 #include "analyzer/cli/commands.h"
+#include "analyzer/cli/server_options.h"
 #include "analyzer/store/import_report.h"
 #include "analyzer/store/import_run.h"
 #include "analyzer/store/log_parser.h"
@@ -82,7 +83,9 @@ QString writeCsv(std::FILE* out, db::RecordSet& rs, const CsvOptions& options) {
 }
 
 int runImport(const Invocation& line) {
+  if (ServerGiven(line)) return runServerImport(line);
   const auto usage = [&](const QString& why) { return usageError(line.verb(), why); };
+  if (line.isSet(QStringLiteral("again"))) return usage(QStringLiteral("--again goes with --server"));
   const QString out = line.value(QStringLiteral("output"));
   if (out.isEmpty()) return usage(QStringLiteral("the output file (-o) is missing"));
   if (line.positional().isEmpty()) return usage(QStringLiteral("no log file given"));
@@ -182,17 +185,28 @@ int runMerge(const Invocation& line) {
 }
 
 int runQuery(const Invocation& line) {
-  if (line.positional().size() != 2)
-    return usageError(line.verb(), QStringLiteral("a database file and one query are needed"));
-  const QString path = line.positional()[0];
-  const QString query = line.positional()[1];
-  if (!QFileInfo(path).isFile()) {
+  const bool server = ServerGiven(line);
+  if (line.positional().size() != (server ? 1 : 2))
+    return usageError(line.verb(), server ? QStringLiteral("one query is needed with --server")
+                                          : QStringLiteral("a database file and one query are needed"));
+  QString path = server ? line.value(QStringLiteral("server")) : line.positional()[0];
+  const QString query = line.positional().last();
+  if (!server && !QFileInfo(path).isFile()) {
     complain(path + QStringLiteral(": no such file"));
     return ExitFailed;
   }
   BatchPrompterScope batch;
   try {
-    auto database = db::Database::open(path, db::OpenMode::ReadOnlyShared);
+    std::unique_ptr<db::Database> database;
+    if (server) {
+      db::ServerLogin login;
+      if (const auto error = ReadServerLogin(line, login)) return usageError(line.verb(), *error);
+      auto connected = db::ServerDatabase::connect(login);
+      path = connected->shownName();
+      database = std::move(connected);
+    } else {
+      database = db::Database::open(path, db::OpenMode::ReadOnlyShared);
+    }
     std::unique_ptr<db::RecordSet> rs = database->openRecordSet(query, db::RecordSetKind::Snapshot);
     CsvOptions options;
     options.encoding = line.isSet(QStringLiteral("cp932")) ? CsvEncoding::Cp932 : CsvEncoding::Utf8;

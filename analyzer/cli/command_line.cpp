@@ -1,5 +1,7 @@
 #include "analyzer/cli/command_line.h"
 
+#include "analyzer/cli/server_options.h"
+
 #include "analyzer/cli/commands.h"
 #include "analyzer/cli/view_options.h"
 
@@ -175,14 +177,20 @@ const QList<Verb>& verbs() {
         QStringLiteral("the new database; it is written as OUT.mdb.part and moved into place when complete, so a "
                        "failed run leaves an older file of that name as it was")));
     const Arg cp932 = flagArg({"cp932"}, QStringLiteral("writes the Japanese Windows code page instead of UTF-8"));
-    const Arg db = positionalArg(QStringLiteral("DB"), QStringLiteral("the database, opened read-only"));
     QList<Verb> v;
+    const Arg fileOutput = optionArg(
+        {"o", "output"}, QStringLiteral("OUT.mdb"),
+        QStringLiteral("the new database (without --server); it is written as OUT.mdb.part and moved into place "
+                       "when complete, so a failed run leaves an older file of that name as it was"));
+    const Arg storeDb =
+        positionalArg(QStringLiteral("DB"), QStringLiteral("the database, opened read-only (not with --server)"));
     v << Verb{QStringLiteral("import"),
-              QStringLiteral("Reads log files into a new database, as the analyzer's import does. Files that are "
+              QStringLiteral("Reads log files into a new database, as the analyzer's import does, or with --server "
+                             "into a server's database, skipping files imported there before. Files that are "
                              "not logs and lines that do not convert are skipped and reported on standard error "
                              "(file, line and reason). Ends with one line: files read, rows stored, first and last "
                              "接続日時."),
-              {output,
+              QList<Arg>{fileOutput,
                optionArg({"filter-mode"}, QStringLiteral("N"),
                          QStringLiteral("the lines left out by target URL: 0 none (default), 1 image files, 2 the "
                                         "extensions of --exclude, 3 all but the extensions of --homepage")),
@@ -194,9 +202,11 @@ const QList<Verb>& verbs() {
                optionArg({"time-zone"}, QStringLiteral("ZONE"),
                          QStringLiteral("the zone W3C times (UTC) are stored in, such as Asia/Tokyo (default: the "
                                         "analyzer's setting, else this machine's zone)")),
+               flagArg({"again"}, QStringLiteral("with --server: imports files that were imported there before")),
                positionalArg(QStringLiteral("LOG..."),
                              QStringLiteral("log files: IIS log file format, W3C extended, NCSA common or combined, "
-                                            "each also gzip-compressed"))},
+                                            "each also gzip-compressed"))} +
+                  ServerArgs(),
               runImport};
     v << Verb{QStringLiteral("merge"), QStringLiteral("Joins the rows of several databases into a new database."),
               {output, positionalArg(QStringLiteral("DB..."),
@@ -205,21 +215,22 @@ const QList<Verb>& verbs() {
     v << Verb{QStringLiteral("query"),
               QStringLiteral("Runs one query on a database and prints the result as CSV with a heading line, lines "
                              "ending in CR LF."),
-              {cp932, db,
-               positionalArg(QStringLiteral("QUERY"),
-                             QStringLiteral("one query in the analyzer's query language (Like '*.asp', "
-                                            "#2001/03/20 00:00:00#, TRANSFORM ... PIVOT and the rest)"))},
+              QList<Arg>{cp932, storeDb,
+                         positionalArg(QStringLiteral("QUERY"),
+                                       QStringLiteral("one query in the analyzer's query language (Like '*.asp', "
+                                                      "#2001/03/20 00:00:00#, TRANSFORM ... PIVOT and the rest)"))} +
+                  ServerArgs(),
               runQuery};
     v << Verb{QStringLiteral("view"),
               QStringLiteral("Prints the rows the log list window shows for that view, newest first, as CSV with "
                              "the columns it shows, in the form of query. Private patterns, the specified "
                              "address, default documents, home page extensions and the shown columns come from "
                              "the analyzer's settings."),
-              QList<Arg>{cp932, db} + ViewArgs(true), runView};
+              QList<Arg>{cp932, storeDb} + ViewArgs(true) + ServerArgs(), runView};
     v << Verb{QStringLiteral("tally"),
               QStringLiteral("Prints the table a tally window shows for that view, as CSV with its heading line, in "
                              "the form of query. The view options are those of view; --kind defaults to all."),
-              QList<Arg>{cp932, db,
+              QList<Arg>{cp932, storeDb,
                          required(choiceArg(
                              {"report"}, {"url", "client-url", "url-time", "weekday-hour"},
                              QStringLiteral("url: requests per target URL, most first; client-url: client address "
@@ -230,8 +241,19 @@ const QList<Verb>& verbs() {
                                    QStringLiteral("the time bucket of url-time (weekdays headed 日 to 土); by "
                                                   "default chosen from the days of the data, as the window does")),
                          flagArg({"average"}, QStringLiteral("weekday-hour as averages per day instead of totals"))} +
-                  ViewArgs(false),
+                  ViewArgs(false) + ServerArgs(),
               runTally};
+    v << Verb{QStringLiteral("server-init"),
+              QStringLiteral("Makes the database, the table WWW and the record of imported files on a ClickHouse "
+                             "server; with --cluster a table on every shard and distributed tables over them. An "
+                             "existing layout is kept; a WWW of other columns is refused."),
+              QList<Arg>{optionArg({"cluster"}, QStringLiteral("NAME"),
+                                   QStringLiteral("the cluster of the server's configuration (remote_servers) to "
+                                                  "spread the rows over")),
+                         flagArg({"print"}, QStringLiteral("prints the statements instead of running them, for a "
+                                                           "database administrator"))} +
+                  ServerArgs(),
+              runServerInit};
     return v;
   }();
   return table;

@@ -18,6 +18,9 @@ int runMerge(const Invocation& line);
 int runQuery(const Invocation& line);
 int runView(const Invocation& line);
 int runTally(const Invocation& line);
+int runServerInit(const Invocation& line);
+// import --server.
+int runServerImport(const Invocation& line);
 
 // Writes one line to standard error, prefixed with the program's name.
 void complain(const QString& text);

@@ -31,9 +31,7 @@ int RunTallyCommand(const cli::Invocation& line, std::FILE* out, std::FILE* err)
   std::optional<int> bucket;
   if (line.isSet(QStringLiteral("bucket"))) bucket = buckets.at(line.value(QStringLiteral("bucket")));
   const bool average = line.isSet(QStringLiteral("average"));
-  if (line.positional().size() > 1) return usage(QStringLiteral("more than one database given"));
-  if (line.positional().isEmpty()) return usage(QStringLiteral("no database given"));
-  const QString dbPath = line.positional().first();
+  if (const auto error = CheckStoreChoice(line)) return usage(*error);
   if (!report && !weekdayHour) return usage(QStringLiteral("--report is required"));
   if (average && !weekdayHour) return usage(QStringLiteral("--average goes with --report weekday-hour"));
   if (bucket && (weekdayHour || *report != TallyReport::UrlTime))
@@ -43,7 +41,7 @@ int RunTallyCommand(const cli::Invocation& line, std::FILE* out, std::FILE* err)
   try {
     std::unique_ptr<db::Database> database;
     ViewListing listing;
-    if (const auto error = OpenViewListing(dbPath, options, database, listing)) {
+    if (const auto error = OpenViewListing(line, options, database, listing)) {
       cli::printText(err, QStringLiteral("tavrin-cli tally: ") + *error + u'\n');
       return 1;
     }
@@ -51,7 +49,7 @@ int RunTallyCommand(const cli::Invocation& line, std::FILE* out, std::FILE* err)
     // The spans of the window: the all-address view in this period.
     const auto allAddressSpan = [&] {
       ViewSpanInfo span;
-      ReadViewSpan(span, dbPath, listing.allAddressSpan);
+      ReadViewSpan(span, *database, listing.allAddressSpan);
       return span;
     };
     if (weekdayHour) {

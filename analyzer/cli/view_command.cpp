@@ -11,16 +11,13 @@ int RunViewCommand(const cli::Invocation& line, std::FILE* out, std::FILE* err) 
   CsvOptions csv;
   if (line.isSet(QStringLiteral("cp932"))) csv.encoding = CsvEncoding::Cp932;
   if (const auto error = ApplyViewOptions(line, options)) return cli::usageError(line.verb(), *error, err);
-  if (line.positional().isEmpty()) return cli::usageError(line.verb(), QStringLiteral("no database given"), err);
-  if (line.positional().size() > 1)
-    return cli::usageError(line.verb(), QStringLiteral("more than one database given"), err);
-  const QString dbPath = line.positional().first();
+  if (const auto error = CheckStoreChoice(line)) return cli::usageError(line.verb(), *error, err);
   if (!options.kindGiven) return cli::usageError(line.verb(), QStringLiteral("--kind is required"), err);
 
   try {
     std::unique_ptr<db::Database> database;
     ViewListing listing;
-    if (const auto error = OpenViewListing(dbPath, options, database, listing)) {
+    if (const auto error = OpenViewListing(line, options, database, listing)) {
       cli::printText(err, QStringLiteral("tavrin-cli view: ") + *error + u'\n');
       return 1;
     }

@@ -1,6 +1,7 @@
 #include "analyzer/cli/view_options.h"
 
 #include "analyzer/browse/url_history.h"
+#include "analyzer/cli/server_options.h"
 #include "analyzer/store/preferences.h"
 #include "analyzer/store/session.h"
 #include "common/settings_store.h"
@@ -88,12 +89,29 @@ std::optional<QString> ApplyViewOptions(const cli::Invocation& line, ViewOptions
   return std::nullopt;
 }
 
-std::optional<QString> OpenViewListing(const QString& dbPath, ViewOptions& o, std::unique_ptr<db::Database>& database,
-                                       ViewListing& listing) {
+std::optional<QString> CheckStoreChoice(const cli::Invocation& line) {
+  if (ServerGiven(line)) {
+    if (!line.positional().isEmpty()) return QStringLiteral("a database file and --server cannot both be given");
+    return std::nullopt;
+  }
+  if (line.positional().isEmpty()) return QStringLiteral("no database given");
+  if (line.positional().size() > 1) return QStringLiteral("more than one database given");
+  return std::nullopt;
+}
+
+std::optional<QString> OpenViewListing(const cli::Invocation& line, ViewOptions& o,
+                                       std::unique_ptr<db::Database>& database, ViewListing& listing) {
   if (o.urlGiven) o.request.target = TargetSpecified;
-  database = db::Database::open(dbPath, db::OpenMode::ReadOnlyShared);
-  if (!database->tableNames().contains(QStringLiteral("WWW"), Qt::CaseInsensitive))
-    return dbPath + QStringLiteral(" にはﾃｰﾌﾞﾙ WWW がありません。");
+  if (ServerGiven(line)) {
+    db::ServerLogin login;
+    if (const auto error = ReadServerLogin(line, login)) return error;
+    database = ConnectForReading(login);
+  } else {
+    const QString dbPath = line.positional().first();
+    database = db::Database::open(dbPath, db::OpenMode::ReadOnlyShared);
+    if (!database->tableNames().contains(QStringLiteral("WWW"), Qt::CaseInsensitive))
+      return dbPath + QStringLiteral(" にはﾃｰﾌﾞﾙ WWW がありません。");
+  }
   SettingsStore& store = SettingsStore::analyzer();
   if (o.request.target == TargetSpecified && !o.urlGiven) {
     // No typed URL: the newest entry of the list window's specified-URL history.

@@ -24,8 +24,11 @@ QList<cli::Arg> ViewArgs(bool kindRequired);
 // nullopt.
 std::optional<QString> ApplyViewOptions(const cli::Invocation& line, ViewOptions& options);
 
-// Opens `dbPath` read-only and builds the listing of the options with the analyzer's
-// settings (a specified target without --url takes the list window's newest history
-// entry). Returns why not, or nullopt.
-std::optional<QString> OpenViewListing(const QString& dbPath, ViewOptions& options,
+// What is wrong with the command's choice of database (one file DB, or --server), or
+// nullopt.
+std::optional<QString> CheckStoreChoice(const cli::Invocation& line);
+// Opens the file DB read-only, or connects to the server of --server, and builds the
+// listing of the options with the analyzer's settings (a specified target without --url
+// takes the list window's newest history entry). Returns why not, or nullopt.
+std::optional<QString> OpenViewListing(const cli::Invocation& line, ViewOptions& options,
                                        std::unique_ptr<db::Database>& database, ViewListing& listing);

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <algorithm>
+
 namespace db::dialect {
 namespace syntax {
 
@@ -229,6 +231,78 @@ std::optional<Range> countArgument(const QVector<Tok>& t, Range r) {
   const int close = matchParen(t, open, r.end);
   if (nextSolid(t, close + 1, r.end) != r.end) return std::nullopt;
   return Range{open + 1, close};
+}
+
+CrossTabParts parseCrossTab(const QVector<Tok>& t, int end) {
+  const int select = findTop(t, 0, end, "select");
+  const int from = findTop(t, select, end, "from");
+  const int pivot = findTop(t, from, end, "pivot");
+  if (select == end || from == end || pivot == end)
+    fail(QStringLiteral("TRANSFORM には SELECT、FROM と PIVOT が必要です"));
+  const int where = findTop(t, from, pivot, "where");
+  const int group = findTop(t, from, pivot, "group", "by");
+  const int having = findTop(t, from, pivot, "having");
+  const int order = findTop(t, from, pivot, "order", "by");
+  if (group == pivot) fail(QStringLiteral("TRANSFORM には GROUP BY が必要です"));
+  if (having != pivot) fail(QStringLiteral("TRANSFORM の HAVING には対応していません"));
+
+  CrossTabParts p;
+  // The cell value: the aggregate before SELECT, its AS name is not used.
+  p.cell = Range{1, findTop(t, 1, select, "as")};
+  if (raw(t, p.cell.begin, p.cell.end).isEmpty()) fail(QStringLiteral("TRANSFORM の集計式がありません"));
+
+  int exprNo = 1000;
+  for (const Range& r : splitCommas(t, select + 1, from)) {
+    const int as = findTop(t, r.begin, r.end, "as");
+    const int b = nextSolid(t, r.begin, as);
+    QString name;
+    if (as < r.end) {
+      const int n = nextSolid(t, as + 1, r.end);
+      if (n >= r.end) fail(QStringLiteral("AS の後に名前がありません"));
+      name = t[n].type == T::Bracket ? t[n].value : t[n].text;
+    } else if (b < as && nextSolid(t, b + 1, as) == as && (t[b].type == T::Word || t[b].type == T::Bracket)) {
+      name = t[b].type == T::Bracket ? t[b].value : t[b].text;
+    } else {
+      name = QStringLiteral("Expr%1").arg(exprNo++);
+    }
+    Combine combine = Combine::Key;
+    std::optional<Range> countArg;
+    if (b < as && t[b].type == T::Word && isAggregateName(t[b].text)) {
+      const int open = nextSolid(t, b + 1, as);
+      if (open < as && isPunct(t[open], "(") && nextSolid(t, matchParen(t, open, as) + 1, as) == as) {
+        const QString f = t[b].text.toLower();
+        if (f == u"count") countArg = Range{open + 1, matchParen(t, open, as)};
+        combine = f == u"count" ? Combine::Count
+                : f == u"sum"   ? Combine::Sum
+                : f == u"min"   ? Combine::Min
+                : f == u"max"   ? Combine::Max
+                                : Combine::Key;
+      }
+    }
+    if (combine == Combine::Key && containsAggregate(t, b, as))
+      fail(QStringLiteral("TRANSFORM の行見出し %1 の集計には対応していません").arg(name));
+    p.items << Range{b, as};
+    p.itemNames << name;
+    p.itemCombine << combine;
+    p.countArgs << countArg;
+  }
+
+  const int fromEnd = std::min({where, group, order, pivot});
+  p.source = Range{from + 1, fromEnd};
+  if (where < pivot) p.condition = Range{where + 1, std::min({group, order, pivot})};
+  p.keys = splitCommas(t, afterPair(t, group, end), std::min(order, pivot));
+  p.pivot = Range{pivot + 1, end};
+  if (raw(t, p.pivot.begin, p.pivot.end).isEmpty()) fail(QStringLiteral("PIVOT の式がありません"));
+  if (order < pivot) {
+    p.order = Range{afterPair(t, order, end), pivot};
+    const auto sortKeys = parseSortClause(raw(t, p.order->begin, p.order->end));
+    p.orderByItems = sortKeys.has_value();
+    if (sortKeys)
+      for (const SortKey& k : *sortKeys)
+        if (k.position > 0 ? k.position > p.itemNames.size() : !p.itemNames.contains(k.name, Qt::CaseInsensitive))
+          p.orderByItems = false;
+  }
+  return p;
 }
 
 }  // namespace syntax

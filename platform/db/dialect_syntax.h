@@ -55,4 +55,27 @@ bool containsAggregate(const QVector<Tok>& t, int begin, int end);
 // nullopt for anything else (DISTINCT, other aggregates, arithmetic around the call).
 std::optional<Range> countArgument(const QVector<Tok>& t, Range r);
 
+// How a row-heading column of a cross tab is combined over the pivot groups.
+enum class Combine { Key, Count, Sum, Min, Max };
+
+// TRANSFORM cell SELECT items FROM source [WHERE condition] GROUP BY keys [ORDER BY
+// order] PIVOT pivot, as token ranges; every target renders them in its own text.
+struct CrossTabParts {
+  Range cell;
+  QVector<Range> items;  // without their AS names
+  QStringList itemNames;
+  QVector<Combine> itemCombine;
+  QVector<std::optional<Range>> countArgs;  // per item: the argument of a plain COUNT
+  Range source;
+  std::optional<Range> condition;
+  QVector<Range> keys;
+  std::optional<Range> order;  // the sort clause after ORDER BY
+  Range pivot;
+  // True when every entry of the sort clause names a row-heading column (or there is
+  // none): the rows are then sorted after folding, not by the grouped query.
+  bool orderByItems = true;
+};
+// The tokens [0, end) start at TRANSFORM.
+CrossTabParts parseCrossTab(const QVector<Tok>& t, int end);
+
 }  // namespace db::dialect::syntax

@@ -2,9 +2,10 @@
 // The database engine's interface: databases, tables, indexes, statements and result
 // sets. Queries arrive in the analyzer's query dialect (Like with * and ?, #date#
 // literals, DateValue, Weekday, DatePart, Format, [names], TRANSFORM ... PIVOT, ... IN
-// 'file') and each engine translates them before they run (dialect.h). The one engine is
-// SQLite over database files (platform/db/sqlite/); Database::create and Database::open
-// are where a caller picks it.
+// 'file') and each engine translates them before they run (dialect.h). Two engines
+// implement it: SQLite over database files (platform/db/sqlite/, Database::create and
+// Database::open) and a ClickHouse server or cluster over HTTP (platform/db/clickhouse/,
+// ServerDatabase::connect). Only the code that opens a database picks the engine.
 //
 // Every failure throws DbError with a text meant for the user.
 
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -144,6 +146,9 @@ class RowAppender {
   // A date-time column: stored as text 'YYYY-MM-DD HH:MM:SS'.
   virtual void bindDateTime(int column, const QDateTime& value);
   virtual void append() = 0;  // inserts the row and clears the bindings
+  // Stores every row appended so far, where an engine sends them in blocks; a failure
+  // throws. Rows not finished when the appender goes are dropped.
+  virtual void finish() {}
 };
 
 class Database {
@@ -212,6 +217,62 @@ class Database {
 
  protected:
   Database() = default;
+};
+
+// A server to connect to. The password is held only in memory.
+struct ServerLogin {
+  QString url;  // the HTTP interface, http:// or https://, without user or password
+  QString user;  // empty: the server's default user
+  QString password;
+  QString database;
+  QString caFile;  // PEM certificates trusted besides the system's, for https
+  int timeoutMs = 120000;  // the longest silence of a server before an exchange fails
+};
+
+// A database on a ClickHouse server or cluster. Besides what every database does, it
+// keeps a table of the log files imported into it, and rows carry their place (the
+// import and the line) so that they come back in the order the log gave them. Rows of an
+// import show only once its file is recorded as complete.
+class ServerDatabase : public Database {
+ public:
+  // Connects and checks that the server answers and the login is taken; the database
+  // itself may not exist yet (createLayout makes it).
+  static std::unique_ptr<ServerDatabase> connect(const ServerLogin& login);
+
+  // The statements that make the layout of `table` with `fields`, ordered by the
+  // date-time column `timeColumn`: on one server, or with `cluster` a table on every
+  // shard and a distributed table over them under `table`. For a cluster the statements
+  // are run on every shard.
+  static QStringList layoutStatements(const QString& database, const QString& table, const QVector<FieldDef>& fields,
+                                      const QString& timeColumn, const QString& cluster);
+  // Runs them (on every shard of `cluster`); an existing layout is left as it is.
+  virtual void createLayout(const QString& table, const QVector<FieldDef>& fields, const QString& timeColumn,
+                            const QString& cluster) = 0;
+  virtual QString serverVersion() = 0;
+  // The URL and database as shown to the user.
+  virtual QString shownName() const = 0;
+
+  struct ImportedFile {
+    QString name;  // the file's name without its folder
+    qint64 size = 0;
+    QString headHash;  // SHA-256 of its first MiB, in hex
+    qint64 rows = 0;
+    QDateTime importedAt;  // UTC
+    QString host;  // the machine that imported it
+    quint64 importId = 0;
+  };
+  // An earlier import of the file with this name and first MiB; nullopt when none.
+  virtual std::optional<ImportedFile> findImported(const QString& name, const QString& headHash) = 0;
+  // A new import id, larger than any this connection gave before.
+  virtual quint64 newImportId() = 0;
+  // An appender for the rows of one import into `table`: its fields in order, then the
+  // line number (a Long), tagged with `importId`.
+  virtual std::unique_ptr<RowAppender> importAppender(const QString& table, quint64 importId) = 0;
+  // Records a completed file: from now on its rows show.
+  virtual void recordImported(const ImportedFile& file) = 0;
+  // Deletes the rows of an import that did not complete. Returns the servers that could
+  // not be reached (their rows stay hidden, as the file was never recorded).
+  virtual QStringList dropImport(const QString& table, quint64 importId) = 0;
 };
 
 }  // namespace db

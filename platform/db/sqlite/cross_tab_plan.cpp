@@ -128,94 +128,31 @@ void planScan(const QVector<Tok>& t, CrossTab& ct, Range cell, const QStringList
 }  // namespace
 
 Translation crossTab(const QVector<Tok>& t, int end) {
-  const int select = findTop(t, 0, end, "select");
-  const int from = findTop(t, select, end, "from");
-  const int pivot = findTop(t, from, end, "pivot");
-  if (select == end || from == end || pivot == end)
-    fail(QStringLiteral("TRANSFORM には SELECT、FROM と PIVOT が必要です"));
-  const int where = findTop(t, from, pivot, "where");
-  const int group = findTop(t, from, pivot, "group", "by");
-  const int having = findTop(t, from, pivot, "having");
-  const int order = findTop(t, from, pivot, "order", "by");
-  if (group == pivot) fail(QStringLiteral("TRANSFORM には GROUP BY が必要です"));
-  if (having != pivot) fail(QStringLiteral("TRANSFORM の HAVING には対応していません"));
-
-  // The cell value: the aggregate before SELECT, its AS name is not used.
-  int aggEnd = findTop(t, 1, select, "as");
-  const QString cell = render(t, 1, aggEnd).trimmed();
-  if (cell.isEmpty()) fail(QStringLiteral("TRANSFORM の集計式がありません"));
-
+  const CrossTabParts p = parseCrossTab(t, end);
+  const auto text = [&](Range r) { return render(t, r.begin, r.end).trimmed(); };
+  const QString cell = text(p.cell);
   CrossTab ct;
+  ct.itemNames = p.itemNames;
+  ct.itemCombine = p.itemCombine;
   QStringList items;
-  QVector<std::optional<Range>> countArgs;  // per item: the argument of a plain COUNT
-  int exprNo = 1000;
-  for (const Range& r : splitCommas(t, select + 1, from)) {
-    const int as = findTop(t, r.begin, r.end, "as");
-    const int b = nextSolid(t, r.begin, as);
-    QString name;
-    if (as < r.end) {
-      const int n = nextSolid(t, as + 1, r.end);
-      if (n >= r.end) fail(QStringLiteral("AS の後に名前がありません"));
-      name = t[n].type == T::Bracket ? t[n].value : t[n].text;
-    } else if (b < as && nextSolid(t, b + 1, as) == as && (t[b].type == T::Word || t[b].type == T::Bracket)) {
-      name = t[b].type == T::Bracket ? t[b].value : t[b].text;
-    } else {
-      name = QStringLiteral("Expr%1").arg(exprNo++);
-    }
-    Combine combine = Combine::Key;
-    std::optional<Range> countArg;
-    if (b < as && t[b].type == T::Word && isAggregateName(t[b].text)) {
-      const int open = nextSolid(t, b + 1, as);
-      if (open < as && isPunct(t[open], "(") && nextSolid(t, matchParen(t, open, as) + 1, as) == as) {
-        const QString f = t[b].text.toLower();
-        if (f == u"count") countArg = Range{open + 1, matchParen(t, open, as)};
-        combine = f == u"count" ? Combine::Count
-                : f == u"sum"   ? Combine::Sum
-                : f == u"min"   ? Combine::Min
-                : f == u"max"   ? Combine::Max
-                                : Combine::Key;
-      }
-    }
-    if (combine == Combine::Key && containsAggregate(t, b, as))
-      fail(QStringLiteral("TRANSFORM の行見出し %1 の集計には対応していません").arg(name));
-    items << render(t, b, as).trimmed();
-    ct.itemNames << name;
-    ct.itemCombine << combine;
-    countArgs << countArg;
-  }
-
-  const int fromEnd = std::min({where, group, order, pivot});
-  const QString source = render(t, from + 1, fromEnd).trimmed();
-  const QString condition = where < pivot ? render(t, where + 1, std::min({group, order, pivot})).trimmed() : QString();
-  const int groupEnd = std::min(order, pivot);
+  for (const Range& r : p.items) items << text(r);
+  const QString source = text(p.source);
+  const QString condition = p.condition ? text(*p.condition) : QString();
   QStringList keys;
-  for (const Range& r : splitCommas(t, afterPair(t, group, end), groupEnd)) keys << render(t, r.begin, r.end).trimmed();
+  for (const Range& r : p.keys) keys << text(r);
   ct.keyCount = keys.size();
-  const QString pivotExpr = render(t, pivot + 1, end).trimmed();
-  if (pivotExpr.isEmpty()) fail(QStringLiteral("PIVOT の式がありません"));
+  const QString pivotExpr = text(p.pivot);
 
   QString sqlOrder = keys.join(QStringLiteral(", "));
-  bool keyOrder = true;
-  if (order < pivot) {
-    const QString clause = raw(t, afterPair(t, order, end), pivot);
-    const auto sortKeys = parseSortClause(clause);
-    bool byItems = sortKeys.has_value();
-    if (byItems) {
-      for (const SortKey& k : *sortKeys) {
-        const bool known = k.position > 0 ? k.position <= ct.itemNames.size()
-                                          : ct.itemNames.contains(k.name, Qt::CaseInsensitive);
-        byItems = byItems && known;
-      }
-    }
-    if (byItems) ct.orderClause = clause;
-    else sqlOrder = render(t, afterPair(t, order, end), pivot).trimmed() + QStringLiteral(", ") + sqlOrder;
-    keyOrder = byItems;
+  if (p.order) {
+    if (p.orderByItems) ct.orderClause = raw(t, p.order->begin, p.order->end);
+    else sqlOrder = text(*p.order) + QStringLiteral(", ") + sqlOrder;
   }
-  const int sourceTok = nextSolid(t, from + 1, fromEnd);
-  const bool oneTable = sourceTok < fromEnd && (t[sourceTok].type == T::Word || t[sourceTok].type == T::Bracket) &&
-                        nextSolid(t, sourceTok + 1, fromEnd) == fromEnd;
-  if (keyOrder)
-    planScan(t, ct, Range{1, aggEnd}, items, countArgs, keys, Range{pivot + 1, end}, source, condition, oneTable);
+  const int sourceTok = nextSolid(t, p.source.begin, p.source.end);
+  const bool oneTable = sourceTok < p.source.end && (t[sourceTok].type == T::Word || t[sourceTok].type == T::Bracket) &&
+                        nextSolid(t, sourceTok + 1, p.source.end) == p.source.end;
+  if (p.orderByItems)
+    planScan(t, ct, p.cell, items, p.countArgs, keys, p.pivot, source, condition, oneTable);
 
   // "+" keeps the planner from walking an index in key order and reading every row
   // through it; one pass over the table and a sort is several times faster.

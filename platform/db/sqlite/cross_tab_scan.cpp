@@ -532,7 +532,7 @@ std::unique_ptr<RecordSet> scanCrossTab(const ConnectionPtr& conn, const dialect
   }
   for (std::size_t i = 0; i < pivotValues.size(); ++i) types << FieldType::Long;
 
-  auto set = std::make_unique<MemorySet>(std::move(data), names, types, kind, source, conn);
+  auto set = std::make_unique<MemorySet>(std::move(data), names, types, kind, source, reopenOn(conn));
   if (!ct.orderClause.isEmpty()) return set->resorted(ct.orderClause);
   return set;
 }

@@ -13,17 +13,14 @@
 namespace db::detail {
 
 QVector<FieldType> columnTypes(sqlite3_stmt* s, const MemoryData& data, int firstColumn, int count) {
-  QVector<FieldType> types;
-  for (int c = 0; c < count; ++c) {
-    std::optional<FieldType> t;
-    if (s) t = typeFromDeclared(sqlite3_column_decltype(s, firstColumn + c));
-    for (int r = 0; !t && r < data.rows(); ++r) {
-      const QVariant v = data.raw(r, firstColumn + c);
-      if (!v.isNull()) t = typeFromValue(v);
-    }
-    types << t.value_or(FieldType::Text);
-  }
-  return types;
+  QVector<std::optional<FieldType>> declared;
+  for (int c = 0; c < firstColumn + count; ++c)
+    declared << (s ? typeFromDeclared(sqlite3_column_decltype(s, c)) : std::nullopt);
+  return columnTypes(declared, data, firstColumn, count);
+}
+
+MemorySet::Reopen reopenOn(const ConnectionPtr& conn) {
+  return [conn](const QString& query, RecordSetKind kind) { return openSet(conn, query, kind); };
 }
 
 std::unique_ptr<RecordSet> readWhole(const ConnectionPtr& conn, Stmt stmt, const QString& source, RecordSetKind kind) {
@@ -37,7 +34,7 @@ std::unique_ptr<RecordSet> readWhole(const ConnectionPtr& conn, Stmt stmt, const
     for (int c = 0; c < data->columns; ++c) data->cells.push_back(rawValue(s, c));
   if (rc != SQLITE_DONE) raise(conn->db, rc, QStringLiteral("クエリを実行できません"));
   QVector<FieldType> types = columnTypes(s, *data, 0, data->columns);
-  return std::make_unique<MemorySet>(std::move(data), names, types, kind, source, conn);
+  return std::make_unique<MemorySet>(std::move(data), names, types, kind, source, reopenOn(conn));
 }
 
 namespace {

@@ -4,6 +4,8 @@
 // Everything here is pure text work, so it is tested without a database. Failures throw
 // db::DbError.
 
+#include "platform/db/dialect_syntax.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -12,8 +14,7 @@
 
 namespace db::dialect {
 
-// How a row-heading column of a cross tab is combined over the pivot groups.
-enum class Combine { Key, Count, Sum, Min, Max };
+using syntax::Combine;
 
 struct CrossTab {
   // One grouped query. Its columns: the row items, then the group keys, then the pivot

@@ -1,0 +1,46 @@
+#pragma once
+// Importing log files into a server: each file is read here with the same readers as the
+// file import and its rows go to the server in large blocks under an import id of their
+// own. A file counts only once it is recorded as imported; one that fails part-way has its
+// rows deleted again (and hidden meanwhile), so a second run stores every row once.
+
+#include "analyzer/store/import_observer.h"
+#include "analyzer/store/session.h"
+#include "platform/db/engine.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// What happened to each file, as it happens.
+struct ServerImportEvents {
+  // The file was imported before (same name, same first MiB) and is left out.
+  std::function<void(const QString& path, const db::ServerDatabase::ImportedFile& before)> importedBefore;
+  // The file is not a log, or cannot be read.
+  std::function<void(const QString& path, const QString& why)> unread;
+  // The file's rows are stored and recorded.
+  std::function<void(const QString& path, qint64 rows)> stored;
+};
+
+struct ServerImportReport {
+  int filesStored = 0;
+  int filesBefore = 0;  // left out: imported before
+  int filesUnread = 0;
+  qint64 rows = 0;
+  qint64 linesSkipped = 0;
+  qint64 valuesCut = 0;
+  // Set when the run broke off: what failed and how far the run had got. The rows of
+  // the file it broke off in were taken back; files stored before it stay.
+  QString failure;
+  QStringList unreachedServers;  // still holding hidden rows of that file
+  bool stopped = false;
+};
+
+// The SHA-256 of the first MiB of a file as stored (compressed or not), in hex; empty
+// when it cannot be read.
+QString HeadHash(const QString& path);
+
+// Imports `files` into the table WWW of `server`, with the filter and time zone of
+// `session`'s preferences. `again` imports files that were imported before.
+ServerImportReport ImportIntoServer(db::ServerDatabase& server, Session& session, const QStringList& files, bool again,
+                                    ImportObserver& observer, const ServerImportEvents& events);
