@@ -8,10 +8,11 @@ src=$1
 dir=$2
 fail() { echo "cluster_test: FAIL: $*" >&2; exit 1; }
 
-mapfile -t ports < <("$src/scripts/cluster" status --dir "$dir" | sed -n 's|^shard [0-9]*: http://127.0.0.1:\([0-9]*\) answers$|\1|p')
+# Each shard as ADDRESS:PORT.
+mapfile -t ports < <("$src/scripts/cluster" status --dir "$dir" | sed -n 's|^shard [0-9]*: http://\([0-9.]*:[0-9]*\) answers$|\1|p')
 [ "${#ports[@]}" -ge 2 ] || fail "expected two shards answering, got: ${ports[*]:-none}"
 
-q() { curl -sS --fail-with-body "http://127.0.0.1:$1/" --data-binary "$2"; }
+q() { curl -sS --fail-with-body "http://$1/" --data-binary "$2"; }
 db="t$$"
 cleanup() { for p in "${ports[@]}"; do q "$p" "DROP DATABASE IF EXISTS $db" >/dev/null 2>&1 || true; done; }
 trap cleanup EXIT
@@ -30,7 +31,7 @@ done
 total=0
 for p in "${ports[@]}"; do
   n=$(q "$p" "SELECT count() FROM $db.rows")
-  [ "$n" -gt 0 ] || fail "shard on port $p holds no row"
+  [ "$n" -gt 0 ] || fail "shard $p holds no row"
   total=$((total + n))
 done
 [ "$total" -eq 1000 ] || fail "the shards hold $total rows, not 1000"

@@ -72,7 +72,9 @@ class KeySet : public CursorSet {
     source_ = std::move(source);
     QString keySql = QStringLiteral("SELECT rowid FROM ") + q.from;
     if (!q.where.isEmpty()) keySql += QStringLiteral(" WHERE ") + q.where;
-    if (!q.orderBy.isEmpty()) keySql += QStringLiteral(" ORDER BY ") + q.orderBy;
+    // Without an order of its own a query gives the rows as stored, the order of the log
+    // lines: left to itself the engine would walk whichever index is smallest.
+    keySql += QStringLiteral(" ORDER BY ") + (q.orderBy.isEmpty() ? QStringLiteral("rowid") : q.orderBy);
     if (!q.limit.isEmpty()) keySql += QStringLiteral(" LIMIT ") + q.limit;
     const QString context = QStringLiteral("クエリを実行できません");
     keyStmt_ = prepare(conn_->db, keySql, context);

@@ -1,0 +1,283 @@
+// The server store against the real local cluster of the test run (TAVRIN_TEST_SERVER,
+// TAVRIN_CLUSTER_DIR): the same answers as a file imported from the same logs, the
+// faults a user meets, and imports that break off or run side by side.
+
+#include "tests/analyzer/cli/cli_text_run.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <unistd.h>
+
+namespace {
+
+QString serverUrl() { return qEnvironmentVariable("TAVRIN_TEST_SERVER"); }
+QString clusterDir() { return qEnvironmentVariable("TAVRIN_CLUSTER_DIR"); }
+
+// Each test its own database, so tests share the cluster without seeing each other.
+QString freshDatabase() {
+  static std::atomic<int> n{0};
+  return QStringLiteral("t%1_%2").arg(::getpid()).arg(n++);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// Logs with what tends to break a store: CP932 text, quotes, backslashes and commas in
+// URLs, lines of equal times in two files, and W3C times in UTC read into a zone.
+void writeAwkwardLogs(const QString& dir) {
+  QByteArray iis;
+  const char* clients[] = {"192.168.1.5", "192.168.2.9", "10.1.2.3", "203.0.113.7"};
+  const QByteArray urls[] = {"/index.htm", "/a.asp", "/img/logo.gif", "/\x93\xfa\x96\x7b\x8c\xea.htm",
+                             "/q\"x\".asp", "/back\\slash.htm", "/default.htm", "/it's.html"};
+  const char* winStatus[] = {"0", "0", "0", "2", "0", "64"};
+  const char* status[] = {"200", "200", "304", "404", "200", "500"};
+  int n = 0;
+  for (int day = 1; day <= 9; ++day) {
+    for (int k = 0; k < 23; ++k, ++n) {
+      // Every fourth line repeats the time before it: the order of equal times must hold.
+      const int minute = (k / 4) * 4 + (k % 4 == 3 ? 2 : k % 4);
+      iis += QByteArray(clients[n % 4]) + ", user" + QByteArray::number(n % 3) + ", 12/" + QByteArray::number(day) +
+             "/26, " + QByteArray::number(k % 24) + ":" + QByteArray::number(minute).rightJustified(2, '0') +
+             ":05, W3SVC1, WEB1, 10.0.0.1, " + QByteArray::number(n % 50) + ", " + QByteArray::number(100 + n) + ", " +
+             QByteArray::number(1000 + 7 * n) + ", " + status[n % 6] + ", " + winStatus[n % 6] + ", GET, " +
+             urls[n % 8] + ", " + (n % 5 == 0 ? QByteArray("a=1&b=\\x") : QByteArray("-")) + ",\r\n";
+    }
+  }
+  writeFile(dir + QStringLiteral("/in261201.log"), iis);
+  writeFile(dir + QStringLiteral("/access.log"),
+            "203.0.113.9 - - [02/Dec/2026:10:00:05 +0900] \"GET /a,b.html?x=\\\"1\\\" HTTP/1.1\" 200 512 \"-\" "
+            "\"agent, with comma\"\n"
+            "203.0.113.9 - bob [02/Dec/2026:10:00:05 +0900] \"GET /c\\\\d.html HTTP/1.1\" 404 0 \"-\" \"x\"\n"
+            "198.51.100.4 - - [05/Dec/2026:23:59:59 +0900] \"POST /form.asp HTTP/1.1\" 302 20 \"-\" \"y\"\n");
+  writeFile(dir + QStringLiteral("/ex261206.log"),
+            "#Software: test\r\n#Version: 1.0\r\n"
+            "#Fields: date time c-ip cs-username cs-method cs-uri-stem cs-uri-query sc-status sc-bytes\r\n"
+            "2026-12-06 14:59:59 198.51.100.7 - GET /w3c.htm a=1 200 100\r\n"
+            "2026-12-06 15:00:00 198.51.100.7 - GET /w3c.htm - 200 100\r\n"
+            "2026-12-07 03:30:00 192.168.1.5 - GET /late.htm - 500 0\r\n");
+}
+
+// The first line where two outputs part, for the failure message.
+std::string firstDifference(const QString& a, const QString& b) {
+  const QStringList x = a.split(QStringLiteral("\r\n")), y = b.split(QStringLiteral("\r\n"));
+  for (qsizetype i = 0; i < std::max(x.size(), y.size()); ++i)
+    if (x.value(i) != y.value(i))
+      return QStringLiteral("line %1:\n  server: %2\n  file:   %3").arg(i + 1).arg(x.value(i), y.value(i)).toStdString();
+  return {};
+}
+
+QStringList awkwardLogs(const QString& dir) {
+  return {dir + QStringLiteral("/in261201.log"), dir + QStringLiteral("/access.log"),
+          dir + QStringLiteral("/ex261206.log")};
+}
+
+class ServerStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (serverUrl().isEmpty()) GTEST_SKIP() << "no test cluster (TAVRIN_TEST_SERVER)";
+    database = freshDatabase();
+    const CliText init = cli({"server-init", "--cluster", "tavrin"});
+    ASSERT_EQ(init.exit, 0) << init.err.toStdString();
+  }
+  // A command against the test's database on the cluster.
+  CliText cli(QStringList args) const {
+    args << QStringLiteral("--server") << serverUrl() << QStringLiteral("--database") << database;
+    return runCliText(args, 300000);
+  }
+  qint64 count() const {
+    const CliText c = cli({"query", "SELECT COUNT(*) FROM WWW"});
+    EXPECT_EQ(c.exit, 0) << c.err.toStdString();
+    return c.out.split(QStringLiteral("\r\n")).value(1).toLongLong();
+  }
+
+  QTemporaryDir dir;
+  QString database;
+};
+
+TEST_F(ServerStore, EveryCommandAnswersAsTheFileDoes) {
+  writeAwkwardLogs(dir.path());
+  const QString file = dir.path() + QStringLiteral("/logs.mdb");
+  const QStringList logs = awkwardLogs(dir.path());
+  const CliText toFile = runCliText(QStringList{"import", "-o", file, "--time-zone", "Asia/Tokyo"} + logs);
+  ASSERT_EQ(toFile.exit, 0) << toFile.err.toStdString();
+  const CliText toServer = cli(QStringList{"import", "--time-zone", "Asia/Tokyo"} + logs);
+  ASSERT_EQ(toServer.exit, 0) << toServer.err.toStdString();
+
+  const QStringList pattern{"--pattern", "192.168.*"};
+  const QList<QStringList> commands = {
+      {"view", "--kind", "all"},
+      QStringList{"view", "--kind", "private"} + pattern,
+      QStringList{"view", "--kind", "global"} + pattern,
+      {"view", "--kind", "specified", "--pattern", "NOT 10.*"},
+      {"view", "--kind", "errors"},
+      {"view", "--kind", "all", "--ok-only", "--from", "2026/12/02", "--to", "2026/12/05"},
+      {"view", "--kind", "all", "--weekdays", "1,4,7", "--target", "home"},
+      {"view", "--kind", "all", "--target", "data"},
+      {"view", "--kind", "all", "--target", "default"},
+      {"view", "--kind", "all", "--url", "*\\*"},
+      {"view", "--kind", "all", "--url", "/[a-d]*.*"},
+      {"view", "--kind", "all", "--url", "NOT *'*"},
+      {"tally", "--report", "url"},
+      QStringList{"tally", "--report", "url", "--kind", "private", "--ok-only"} + pattern,
+      {"tally", "--report", "client-url"},
+      {"tally", "--report", "client-url", "--kind", "errors", "--from", "2026/12/03"},
+      {"tally", "--report", "url-time"},
+      {"tally", "--report", "url-time", "--bucket", "hour"},
+      {"tally", "--report", "url-time", "--bucket", "date"},
+      {"tally", "--report", "url-time", "--bucket", "weekday", "--weekdays", "2,3"},
+      {"tally", "--report", "url-time", "--bucket", "month"},
+      {"tally", "--report", "url-time", "--bucket", "quarter"},
+      {"tally", "--report", "url-time", "--bucket", "year"},
+      {"tally", "--report", "url-time", "--bucket", "day", "--url", "*.htm"},
+      {"tally", "--report", "weekday-hour"},
+      {"tally", "--report", "weekday-hour", "--average", "--to", "2026/12/06"},
+      {"query", "SELECT * FROM WWW"},
+      {"query", "SELECT ﾕｰｻﾞ名, COUNT(*), SUM(送信ﾊﾞｲﾄ), Min(接続日時) FROM WWW GROUP BY ﾕｰｻﾞ名"},
+      {"query", "SELECT DISTINCT ｼｽﾃﾑ状態 FROM WWW ORDER BY 1 DESC"},
+      {"query", "SELECT Format(接続日時, 'Short Date') AS d, Weekday(接続日時), DatePart('h', 接続日時) FROM WWW "
+                "WHERE 対象URL Like '*.htm' ORDER BY 接続日時 DESC"},
+      {"query", "TRANSFORM COUNT(*) SELECT 対象URL FROM WWW GROUP BY 対象URL PIVOT Hour(接続日時)"},
+      {"query", "SELECT COUNT(*) FROM (SELECT 対象URL FROM WWW WHERE ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ Like '192.168.?.*')"},
+      {"query", "--cp932", "SELECT 対象URL, ﾊﾟﾗﾒｰﾀ FROM WWW WHERE 対象URL = '/it''s.html'"},
+  };
+  for (const QStringList& command : commands) {
+    SCOPED_TRACE(command.join(u' ').toStdString());
+    QStringList onFile = command;
+    onFile.insert(command.first() == u"query" ? command.size() - 1 : 1, file);
+    const CliText fromFile = runCliText(onFile);
+    const CliText fromServer = cli(command);
+    ASSERT_EQ(fromFile.exit, 0) << fromFile.err.toStdString();
+    ASSERT_EQ(fromServer.exit, 0) << fromServer.err.toStdString();
+    EXPECT_GT(fromFile.out.count(u'\n'), 1);
+    EXPECT_TRUE(fromServer.out == fromFile.out) << firstDifference(fromServer.out, fromFile.out);
+  }
+  // What the query command cannot say the same way is refused, not answered differently.
+  const CliText division = cli({"query", "SELECT 送信ﾊﾞｲﾄ / 3 FROM WWW"});
+  EXPECT_EQ(division.exit, 1);
+  EXPECT_TRUE(division.err.contains(QStringLiteral("/"))) << division.err.toStdString();
+}
+
+TEST_F(ServerStore, AFileImportedBeforeIsSkippedUnlessAskedAgain) {
+  writeAwkwardLogs(dir.path());
+  const QString log = awkwardLogs(dir.path()).first();
+  ASSERT_EQ(cli({"import", log}).exit, 0);
+  const qint64 rows = count();
+  EXPECT_EQ(rows, 9 * 23);
+  const CliText second = cli({"import", log});
+  EXPECT_TRUE(second.err.contains(QStringLiteral("imported before"))) << second.err.toStdString();
+  EXPECT_EQ(count(), rows);
+  ASSERT_EQ(cli({"import", "--again", log}).exit, 0);
+  EXPECT_EQ(count(), 2 * rows);
+}
+
+TEST_F(ServerStore, TwoImportsAtOnceStoreEveryRowOnce) {
+  // Two machines' logs, sent at the same time.
+  QByteArray a, b;
+  for (int i = 0; i < 40000; ++i) {
+    const QByteArray time = QByteArray::number(i / 3600 % 24) + ":" + QByteArray::number(i / 60 % 60) + ":" +
+                            QByteArray::number(i % 60);
+    a += "10.0.0." + QByteArray::number(i % 200) + ", -, 12/1/26, " + time +
+         ", W3SVC1, WEB1, 10.0.0.1, 1, 2, 3, 200, 0, GET, /a" + QByteArray::number(i % 97) + ".htm, -,\r\n";
+    b += "10.9.0." + QByteArray::number(i % 200) + ", -, 12/2/26, " + time +
+         ", W3SVC1, WEB2, 10.0.0.2, 1, 2, 3, 200, 0, GET, /b" + QByteArray::number(i % 89) + ".htm, -,\r\n";
+  }
+  writeFile(dir.path() + QStringLiteral("/a.log"), a);
+  writeFile(dir.path() + QStringLiteral("/b.log"), b);
+  QProcess first, second;
+  const QStringList common{"--server", serverUrl(), "--database", database};
+  first.start(QStringLiteral(TAVRIN_BINARY_DIR "/tavrin-cli"), QStringList{"import", dir.path() + "/a.log"} + common);
+  second.start(QStringLiteral(TAVRIN_BINARY_DIR "/tavrin-cli"), QStringList{"import", dir.path() + "/b.log"} + common);
+  ASSERT_TRUE(first.waitForFinished(300000) && second.waitForFinished(300000));
+  EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+  EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+  EXPECT_EQ(count(), 80000);
+  const CliText perServer = cli({"query", "SELECT ｻｰﾊﾞｺﾝﾋﾟｭｰﾀ名, COUNT(*) FROM WWW GROUP BY ｻｰﾊﾞｺﾝﾋﾟｭｰﾀ名"});
+  EXPECT_TRUE(perServer.out.contains(QStringLiteral("WEB1,40000\r\nWEB2,40000"))) << perServer.out.toStdString();
+}
+
+TEST_F(ServerStore, AnImportBrokenOffByAStoppedShardIsTakenBackAndARerunStoresEachRowOnce) {
+  if (clusterDir().isEmpty()) GTEST_SKIP() << "no cluster folder to stop a shard in";
+  QByteArray big;
+  for (int i = 0; i < 1500000; ++i)
+    big += "10.0." + QByteArray::number(i % 250) + ".1, -, 12/" + QByteArray::number(1 + i % 28) + "/26, 10:00:" +
+           QByteArray::number(i % 60) + ", W3SVC1, WEB1, 10.0.0.1, 1, 2, 3, 200, 0, GET, /p" +
+           QByteArray::number(i % 1000) + ".htm, -,\r\n";
+  const QString log = dir.path() + QStringLiteral("/big.log");
+  writeFile(log, big);
+  const QString script = QStringLiteral(TAVRIN_SOURCE_DIR "/scripts/cluster");
+  QProcess import;
+  import.start(QStringLiteral(TAVRIN_BINARY_DIR "/tavrin-cli"),
+               {"import", log, "--server", serverUrl(), "--database", database});
+  ASSERT_TRUE(import.waitForStarted());
+  // Once rows are on their way, the second shard goes away.
+  QThread::msleep(1500);
+  const int stopped = QProcess::execute(script, {"stop", "--dir", clusterDir(), "--shard", "1"});
+  ASSERT_EQ(stopped, 0);
+  ASSERT_TRUE(import.waitForFinished(300000));
+  const QString err = QString::fromUtf8(import.readAllStandardError());
+  EXPECT_EQ(import.exitCode(), 1) << err.toStdString();
+  EXPECT_TRUE(err.contains(QStringLiteral("broken off"))) << err.toStdString();
+
+  // A query while a shard is down fails: never a part of the rows as if it were all.
+  const CliText partial = cli({"query", "SELECT COUNT(*) FROM WWW"});
+  EXPECT_EQ(partial.exit, 1) << partial.out.toStdString();
+  EXPECT_TRUE(partial.out.isEmpty());
+
+  ASSERT_EQ(QProcess::execute(script, {"resume", "--dir", clusterDir()}), 0);
+  EXPECT_EQ(count(), 0);  // nothing of the broken import shows
+  const CliText again = cli({"import", log});
+  ASSERT_EQ(again.exit, 0) << again.err.toStdString();
+  EXPECT_EQ(count(), 1500000);
+}
+
+TEST(ServerFaults, AreToldClearlyAndAtOnce) {
+  if (serverUrl().isEmpty()) GTEST_SKIP() << "no test cluster (TAVRIN_TEST_SERVER)";
+  struct Case {
+    QStringList args;
+    QString says;
+  };
+  const QList<Case> cases = {
+      // Nothing listens on port 9 of the loopback.
+      {{"query", "--server", "http://127.0.0.1:9", "SELECT 1"}, QStringLiteral("接続できません")},
+      {{"query", "--server", serverUrl(), "--user", "nobody", "SELECT 1"}, QStringLiteral("ﾕｰｻﾞ名かﾊﾟｽﾜｰﾄﾞが違います")},
+      {{"view", "--kind", "all", "--server", serverUrl(), "--database", "no_such_db"}, QStringLiteral("no_such_db")},
+      {{"query", "--server", "ftp://127.0.0.1", "SELECT 1"}, QStringLiteral("http://")},
+      {{"query", "--server", "http://default:secret@127.0.0.1:1", "SELECT 1"}, QStringLiteral("--user")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(u' ').toStdString());
+    const CliText r = runCliText(c.args, 30000);
+    EXPECT_NE(r.exit, 0);
+    EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("secret")));
+  }
+}
+
+TEST(ServerFaults, APasswordFileOthersCanReadIsRefused) {
+  if (serverUrl().isEmpty()) GTEST_SKIP() << "no test cluster (TAVRIN_TEST_SERVER)";
+  QTemporaryDir dir;
+  const QString path = dir.path() + QStringLiteral("/password");
+  writeFile(path, "secret\n");
+  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+  const CliText r = runCliText({"query", "--server", serverUrl(), "--user", "default", "--password-file", path, "SELECT 1"});
+  EXPECT_EQ(r.exit, 2);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("chmod 600"))) << r.err.toStdString();
+  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  // The cluster's default user has no password: "secret" is a wrong one, and never shown.
+  const CliText wrong = runCliText({"query", "--server", serverUrl(), "--user", "default", "--password-file", path, "SELECT 1"});
+  EXPECT_EQ(wrong.exit, 1);
+  EXPECT_TRUE(wrong.err.contains(QStringLiteral("ﾊﾟｽﾜｰﾄﾞが違います"))) << wrong.err.toStdString();
+  EXPECT_FALSE(wrong.err.contains(QStringLiteral("secret")));
+}
+
+}  // namespace
