@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 
 #include <atomic>
 #include <unistd.h>
@@ -261,6 +262,22 @@ TEST(ServerFaults, AreToldClearlyAndAtOnce) {
     EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains(QStringLiteral("secret")));
   }
+}
+
+TEST(ServerFaults, HttpsCertificatesAreVerified) {
+  if (serverUrl().isEmpty() || clusterDir().isEmpty()) GTEST_SKIP() << "no test cluster (TAVRIN_TEST_SERVER)";
+  // The local cluster answers https 320 ports above its http port, with a certificate of
+  // its own authority.
+  QUrl https(serverUrl());
+  https.setScheme(QStringLiteral("https"));
+  https.setPort(https.port() + 320);
+  const CliText unknownAuthority = runCliText({"query", "--server", https.toString(), "SELECT 1 AS one"});
+  EXPECT_EQ(unknownAuthority.exit, 1);
+  EXPECT_TRUE(unknownAuthority.err.contains(QStringLiteral("証明書を確認できません"))) << unknownAuthority.err.toStdString();
+  const CliText trusted = runCliText({"query", "--server", https.toString(), "--ca-file",
+                                      clusterDir() + QStringLiteral("/tls/ca.crt"), "--database", "system", "SELECT 1 AS one"});
+  EXPECT_EQ(trusted.exit, 0) << trusted.err.toStdString();
+  EXPECT_EQ(trusted.out, QStringLiteral("one\r\n1\r\n"));
 }
 
 TEST(ServerFaults, APasswordFileOthersCanReadIsRefused) {
