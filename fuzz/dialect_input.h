@@ -6,9 +6,13 @@
 // 0x1F where several are needed.
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/server_sql_scan.h"
 #include "analyzer/browse/view_query.h"
 #include "analyzer/reports/tally_query.h"
+#include "analyzer/store/log_store.h"
+#include "platform/db/clickhouse/translate.h"
 #include "platform/db/dialect.h"
+#include "platform/db/dialect_syntax.h"
 #include "platform/db/sqlite/translate.h"
 #include "platform/db/engine.h"
 
@@ -16,6 +20,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace fuzz {
@@ -39,6 +45,52 @@ void fragment(const QString& text) {
   }
 }
 
+// The log table as the server database describes it.
+const db::dialect::to_clickhouse::Schema& serverSchema() {
+  static const db::dialect::to_clickhouse::Schema schema = [] {
+    db::dialect::to_clickhouse::Schema s;
+    s.table = [](const QString& n) {
+      return n.compare(QStringLiteral("WWW"), Qt::CaseInsensitive) == 0 ? QStringLiteral("WWW") : QString();
+    };
+    s.columns = [](const QString&) {
+      QStringList out;
+      for (const auto& f : store::wwwFields()) out << f.name;
+      return out;
+    };
+    s.visible = [](const QString&) {
+      return QStringLiteral("`import_id` GLOBAL IN (SELECT `import_id` FROM `logs`.`tavrin_files`)");
+    };
+    s.place = [](const QString&) { return QStringList{QStringLiteral("import_id"), QStringLiteral("line_no")}; };
+    return s;
+  }();
+  return schema;
+}
+
+// The query for the server: it reads as whole tokens, and every Like pattern of the
+// dialect text (`typed` ones among them) arrives as one literal holding its expression,
+// so no pattern text can end a literal early or add to the query.
+void toServer(const QString& text, const QStringList& typed = {}) {
+  namespace syntax = dialect::syntax;
+  namespace ch = dialect::to_clickhouse;
+  QString sql;
+  try {
+    sql = ch::translate(text, serverSchema()).sql;
+  } catch (const db::DbError&) {
+    return;
+  }
+  const auto scanned = scanServerSql(sql);
+  FUZZ_CHECK(scanned.has_value());
+  const QStringList* literals = &scanned->literals;
+  QStringList patterns = typed;
+  const QVector<syntax::Tok> t = syntax::tokenize(text);  // read by translate already
+  for (int i = 0; i < t.size(); ++i) {
+    if (!syntax::isWord(t[i], "like")) continue;
+    const int p = syntax::nextSolid(t, i + 1, int(t.size()));
+    if (p < t.size() && (t[p].type == syntax::T::String || t[p].type == syntax::T::DqString)) patterns << t[p].value;
+  }
+  for (const QString& p : patterns) FUZZ_CHECK(literals->contains(ch::likeRegex(p)));
+}
+
 // Every query the views and tallies build around typed patterns.
 void conditions(const QStringList& pieces, int choice, bool okOnly) {
   std::array<QString, 7> patterns;
@@ -46,18 +98,25 @@ void conditions(const QStringList& pieces, int choice, bool okOnly) {
   const QString& first = patterns[0];
   const std::array<QString, 2> docs{patterns[1], patterns[2]};
 
-  QStringList views{SpecifiedAddressCondition(first.trimmed(), okOnly), GlobalAddressCondition(patterns, okOnly),
-                    AccessErrorCondition(), QString()};
-  if (auto p = PrivateAddressCondition(patterns, okOnly)) views << *p;
+  // Each view's condition, with the patterns that go into it as typed: the private
+  // address patterns into the global and private address views.
+  QStringList typed;
+  for (const QString& p : patterns)
+    if (!p.isEmpty()) typed << p;
+  std::vector<std::pair<QString, QStringList>> views{{SpecifiedAddressCondition(first.trimmed(), okOnly), {}},
+                                                     {GlobalAddressCondition(patterns, okOnly), typed},
+                                                     {AccessErrorCondition(), {}},
+                                                     {QString(), {}}};
+  if (auto p = PrivateAddressCondition(patterns, okOnly)) views.emplace_back(*p, typed);
   const TargetUrlCondition target = BuildTargetUrlCondition(choice, first, docs, patterns[3]);
-  for (const QString& view : views) {
+  for (const auto& [view, kept] : views) {
     const ViewQueryEntry entry = MakeViewQuery(view);
-    translate(ViewQueryText(view));
-    translate(ResearchQueryText(entry, target.condition));
     const QString where = TallyWhere(view, target.condition);
-    translate(UrlTallyQuery(where));
-    translate(ClientUrlTallyQuery(where));
-    translate(UrlTimeTallyQuery(where, choice % BucketCount));
+    for (const QString& q : {ViewQueryText(view), ResearchQueryText(entry, target.condition), UrlTallyQuery(where),
+                             ClientUrlTallyQuery(where), UrlTimeTallyQuery(where, choice % BucketCount)}) {
+      translate(q);
+      toServer(q, kept);
+    }
   }
 }
 

@@ -28,24 +28,26 @@ QString WeekdayHourQuery(const QString& where) {
          QStringLiteral(" GROUP BY Left(接続日時, 13);");
 }
 
+bool AddWeekdayHourRow(WeekdayHourTally& t, std::set<qint64>& dates, const QString& key, qint64 count) {
+  const QDate date = QDate::fromString(key.left(10), QStringLiteral("yyyy-MM-dd"));
+  bool hourRead = false;
+  const int hour = key.mid(11, 2).toInt(&hourRead);
+  // The import stores every time in that form; anything else is not counted.
+  if (key.size() != 13 || key[10] != u' ' || !date.isValid() || !hourRead || hour < 0 || hour > 23) return false;
+  const int weekday = date.dayOfWeek() % 7;  // Sunday first
+  t.weekday[std::size_t(weekday)] += double(count);
+  t.hour[std::size_t(hour)] += double(count);
+  t.requests += count;
+  if (dates.insert(date.toJulianDay()).second) ++t.days[std::size_t(weekday)];
+  return true;
+}
+
 WeekdayHourTally CountWeekdayHour(db::Database& database, const QString& where) {
   WeekdayHourTally t;
   auto rs = database.openRecordSet(WeekdayHourQuery(where), db::RecordSetKind::Snapshot);
   std::set<qint64> dates;
-  for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
-    const QString key = rs->value(0).toString();  // "YYYY-MM-DD HH"
-    const QDate date = QDate::fromString(key.left(10), QStringLiteral("yyyy-MM-dd"));
-    bool hourRead = false;
-    const int hour = key.mid(11, 2).toInt(&hourRead);
-    const qint64 count = rs->value(1).toLongLong();
-    // The import stores every time in that form; anything else is not counted.
-    if (key.size() != 13 || key[10] != u' ' || !date.isValid() || !hourRead || hour < 0 || hour > 23) continue;
-    const int weekday = date.dayOfWeek() % 7;  // Sunday first
-    t.weekday[std::size_t(weekday)] += double(count);
-    t.hour[std::size_t(hour)] += double(count);
-    t.requests += count;
-    if (dates.insert(date.toJulianDay()).second) ++t.days[std::size_t(weekday)];
-  }
+  for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+    AddWeekdayHourRow(t, dates, rs->value(0).toString(), rs->value(1).toLongLong());  // "YYYY-MM-DD HH"
   return t;
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <set>
 
 struct WeekdayHourTally {
   std::array<double, 7> weekday{};  // Sunday first: requests, or their average per day
@@ -23,6 +24,9 @@ struct WeekdayHourTally {
 // the totals and the days per weekday follow in the program.
 QString WeekdayHourQuery(const QString& where);
 
+// Adds one row of the query ("YYYY-MM-DD HH" and its count); `dates` are the dates seen so
+// far. False (and nothing added) for a key in any other form.
+bool AddWeekdayHourRow(WeekdayHourTally& tally, std::set<qint64>& dates, const QString& key, qint64 count);
 // Runs the query on `database` and sums its rows; throws db::DbError when it cannot.
 WeekdayHourTally CountWeekdayHour(db::Database& database, const QString& where);
 

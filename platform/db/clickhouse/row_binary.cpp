@@ -3,6 +3,8 @@
 
 #include "platform/db/clickhouse/row_binary.h"
 
+#include <QDate>
+
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -13,6 +15,7 @@ namespace db::clickhouse {
 namespace {
 
 constexpr qsizetype kBlockBytes = 12 << 20;
+constexpr qint64 kUnixEpochJulianDay = 2440588;  // 1970-01-01
 
 enum class Kind { Text, DateTime, Int64, UInt64, UInt32, Float64 };
 
@@ -48,16 +51,6 @@ int digits(const char* p, int n) {
     v = v * 10 + (p[i] - '0');
   }
   return v;
-}
-
-// Days from 1970-01-01 to y-m-d (proleptic Gregorian).
-qint64 daysFromCivil(int y, int m, int d) {
-  y -= m <= 2;
-  const qint64 era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = unsigned(y - era * 400);
-  const unsigned doy = unsigned((153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1);
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + qint64(doe) - 719468;
 }
 
 class Sender {
@@ -224,9 +217,9 @@ class RowBinaryAppender : public RowAppender {
         if (c.bound && s.size() == 19 && s[4] == '-' && s[7] == '-' && s[10] == ' ' && s[13] == ':' && s[16] == ':') {
           const int y = digits(s.data(), 4), mo = digits(s.data() + 5, 2), d = digits(s.data() + 8, 2);
           const int h = digits(s.data() + 11, 2), mi = digits(s.data() + 14, 2), se = digits(s.data() + 17, 2);
-          if (y >= 0 && mo >= 1 && mo <= 12 && d >= 1 && d <= 31 && h >= 0 && h < 24 && mi >= 0 && mi < 60 && se >= 0 &&
-              se < 60)
-            seconds = daysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + se;
+          const QDate day(y, mo, d);
+          if (day.isValid() && h >= 0 && h < 24 && mi >= 0 && mi < 60 && se >= 0 && se < 60)
+            seconds = (day.toJulianDay() - kUnixEpochJulianDay) * 86400 + h * 3600 + mi * 60 + se;
         }
         if (seconds < 0 || seconds > 0xFFFFFFFFLL)
           throw DbError(QStringLiteral("日時 %1 はｻｰﾊﾞｰに保存できません（1970年から2105年まで）。")

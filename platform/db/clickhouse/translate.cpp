@@ -78,8 +78,13 @@ QString likeRegex(const QString& pattern) {
       out += u'.';
     } else if (!simple && c == u'#') {
       out += QStringLiteral("[0-9]");
+    } else if (!simple && c == u'[' && i + 1 < pattern.size() && pattern[i + 1] == u']') {
+      ++i;  // "[]" takes no character, as in the file's matcher
+    } else if (!simple && c == u'[' && pattern.mid(i, 3) == u"[!]") {
+      out += u'!';  // "[!]" is the character "!"
+      i += 2;
     } else if (!simple && c == u'[' && pattern.indexOf(u']', i + 2) > i) {
-      // [abc], [a-z], [!abc]; "[]" and a "[" without "]" stand for themselves.
+      // [abc], [a-z], [!abc]; a "[" without "]" stands for itself.
       const int close = pattern.indexOf(u']', i + 2);
       QStringView body = QStringView(pattern).mid(i + 1, close - i - 1);
       QString set = QStringLiteral("[");
@@ -159,6 +164,16 @@ Renderer::LikeAt Renderer::likeAfterOperand(int i, int end) const {
   const int p = nextSolid(t, k + 1, end);
   if (p >= end || (t[p].type != T::String && t[p].type != T::DqString))
     refuse(QStringLiteral("Like の右辺は文字列で指定してください"));
+  // An operator next to either side would bind to the Like's operands in the dialect:
+  // with parentheses the meaning is plain.
+  const auto isOperator = [&](int j) {
+    static const QStringList ops = {"&", "+", "-", "*", "||"};
+    return j >= 0 && j < end && t[j].type == T::Punct && ops.contains(t[j].text);
+  };
+  int before = i - 1;
+  while (before >= 0 && t[before].type == T::Space) --before;
+  if (isOperator(before) || isOperator(nextSolid(t, p + 1, end)))
+    refuse(QStringLiteral("Like の左右の式は括弧で囲んでください"));
   at.operandEnd = last + 1;
   at.notTok = notTok;
   at.likeTok = k;
@@ -300,6 +315,8 @@ QString Renderer::render(int begin, int end) {
         else if (k.text == u"/" || k.text == u"%")
           refuse(QStringLiteral("演算子 %1 は結果が変わるためｻｰﾊﾞｰでは使えません").arg(k.text));
         else if (k.text == u";") refuse(QStringLiteral("一度に実行できる文は一つです"));
+        // "1--1" is one minus another; to the server "--" starts a comment.
+        else if (k.text == u"-" && out.endsWith(u'-')) out += QStringLiteral(" -");
         else out += k.text;
         break;
       default: out += k.text; break;

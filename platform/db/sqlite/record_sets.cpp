@@ -13,9 +13,9 @@
 namespace db::detail {
 
 QVector<FieldType> columnTypes(sqlite3_stmt* s, const MemoryData& data, int firstColumn, int count) {
-  QVector<std::optional<FieldType>> declared;
-  for (int c = 0; c < firstColumn + count; ++c)
-    declared << (s ? typeFromDeclared(sqlite3_column_decltype(s, c)) : std::nullopt);
+  QVector<std::optional<FieldType>> declared(firstColumn + count);
+  if (s)
+    for (int c = 0; c < firstColumn + count; ++c) declared[c] = typeFromDeclared(sqlite3_column_decltype(s, c));
   return columnTypes(declared, data, firstColumn, count);
 }
 
