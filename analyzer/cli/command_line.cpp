@@ -243,6 +243,19 @@ const QList<Verb>& verbs() {
                          flagArg({"average"}, QStringLiteral("weekday-hour as averages per day instead of totals"))} +
                   ViewArgs(false) + ServerArgs(),
               runTally};
+    v << Verb{QStringLiteral("report"),
+              QStringLiteral("Writes a report of a view to share: one HTML page that opens in any browser without "
+                             "a network (summary figures, requests per day, the weekday and hour charts, the top "
+                             "target URLs, client addresses and failed URLs, every status), or the same as JSON. "
+                             "The view options are those of view; --kind defaults to all."),
+              QList<Arg>{required(optionArg({"o", "output"}, QStringLiteral("OUT.html"),
+                                            QStringLiteral("the report; written beside and moved into place when "
+                                                           "complete"))),
+                         choiceArg({"format"}, {"html", "json"},
+                                   QStringLiteral("html (default) or json, the same content for scripts")),
+                         storeDb} +
+                  ViewArgs(false) + ServerArgs(),
+              runReport};
     v << Verb{QStringLiteral("server-init"),
               QStringLiteral("Makes the database, the table WWW and the record of imported files on a ClickHouse "
                              "server; with --cluster a table on every shard and distributed tables over them. An "
