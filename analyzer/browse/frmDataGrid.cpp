@@ -454,13 +454,19 @@ void frmDataGrid::finished(qint64 rows) {
   emit countFinished(rows);
 }
 
-void frmDataGrid::tallyClicked(int button) {
-  TallyRequestInfo& t = state_.tallyRequest;
-  t.button = button;
+TallyRequestInfo frmDataGrid::viewRequest() {
+  TallyRequestInfo t;
   t.viewKind = GetQdat();
-  state_.curViewKind = t.viewKind;
   t.targetChoice = cmbTarget0->currentIndex();
   t.specifiedUrl = t.targetChoice == TargetSpecified ? cmbTarget1->currentText() : QString();
+  return t;
+}
+
+void frmDataGrid::tallyClicked(int button) {
+  TallyRequestInfo& t = state_.tallyRequest;
+  t = viewRequest();
+  t.button = button;
+  state_.curViewKind = t.viewKind;
   if (button >= 0 && button <= 3) host_.openTallyWindow(button);
 }
 

@@ -37,6 +37,8 @@ class frmDataGrid : public QWidget {
   void setViewKind(int kind, bool okOnly);
 
   int GetQdat();
+  // The view and target URL the window shows, as a tally or the report asks for them.
+  TallyRequestInfo viewRequest();
   void GridResize();
   void lbDispUp();
   void ReadColw();

@@ -1,17 +1,14 @@
 // tavrin-cli report: a view's tallies and charts as one HTML page or one JSON document.
 
-#include "analyzer/browse/list_texts.h"
 #include "analyzer/browse/view_span.h"
 #include "analyzer/cli/commands.h"
 #include "analyzer/cli/view_options.h"
 #include "analyzer/reports/report_data.h"
-#include "analyzer/reports/report_html.h"
-#include "analyzer/reports/report_json.h"
+#include "analyzer/reports/report_file.h"
 #include "analyzer/reports/tally_query.h"
 #include "analyzer/reports/tally_texts.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace cli {
 
@@ -41,17 +38,12 @@ int runReport(const Invocation& line) {
     const ViewListingRequest& v = options.request;
     const QString specified = v.patterns && !v.patterns->isEmpty() ? v.patterns->first() : QString();
     request.viewText = TallyViewText(v.kind, specified, v.okOnly);
-    if (v.target != TargetAll) {
-      request.targetText = TargetUrlChoices().value(v.target);
-      if (v.target == TargetSpecified) request.targetText += u'(' + v.url + u')';
-    }
+    request.targetText = ReportTargetText(v.target, v.url);
     ReadViewSpan(request.allAddressSpan, *database, listing.allAddressSpan);
     const ReportData report = CollectReport(*database, request);
-    const QByteArray bytes = json ? ReportJson(report) : ReportHtml(report);
     // Moved into place only when complete: a failed run keeps an older file as it was.
-    QSaveFile file(out);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-      complain(out + QStringLiteral(": cannot write the report (") + file.errorString() + u')');
+    if (const QString error = SaveReport(out, report, json); !error.isEmpty()) {
+      complain(error);
       return ExitFailed;
     }
   } catch (const db::DbError& e) {

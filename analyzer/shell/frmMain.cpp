@@ -50,7 +50,7 @@ const ViewButton kViewButtons[6] = {
 // Menu items that follow the view commands' enabled state.
 const char* const kViewItems[] = {"mnuViewNormalOnly", "mnuViewAll",    "mnuViewSpecified",
                                   "mnuViewErrors",     "mnuViewPeriod", "mnuViewGlobal",
-                                  "mnuViewPrivate"};
+                                  "mnuViewPrivate", "mnuFileReport"};
 
 }  // namespace
 
@@ -182,6 +182,8 @@ void frmMain::buildMenus() {
   QAction* save = addItem(file, QStringLiteral("mnuFileSave"), QStringLiteral("上書き保存(&S)"), &frmMain::SaveCommand);
   save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   addItem(file, QStringLiteral("mnuFileSaveAs"), QStringLiteral("名前を付けて保存(&A)..."), &frmMain::SaveAsCommand);
+  file->addSeparator();
+  addItem(file, QStringLiteral("mnuFileReport"), QStringLiteral("HTMLﾚﾎﾟｰﾄ出力(&R)..."), &frmMain::ReportCommand);
   file->addSeparator();
   addItem(file, QStringLiteral("mnuFileExit"), QStringLiteral("終了(&X)"), nullptr);
   connect(menuItem(QStringLiteral("mnuFileExit")), &QAction::triggered, this, &QWidget::close);

@@ -56,6 +56,8 @@ class frmMain : public QMainWindow, public MainWindowHost {
   void MdbOpen(int mode);
   void SaveCommand();
   void SaveAsCommand();
+  // "HTMLﾚﾎﾟｰﾄ出力": the report of the current list window's view.
+  void ReportCommand();
   void ToolCmdClick(int index);
   void EnvironmentReset();
   void OptionsCommand();

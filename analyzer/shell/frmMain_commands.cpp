@@ -11,6 +11,12 @@
 #include "analyzer/reports/frmSyukeiC.h"
 #include "analyzer/reports/frmSyukeiC2.h"
 #include "analyzer/reports/frmSyukeiG.h"
+#include "analyzer/reports/frmReport.h"
+#include "analyzer/reports/report_file.h"
+#include "analyzer/reports/tally_query.h"
+#include "analyzer/reports/tally_texts.h"
+#include "analyzer/browse/frmDataGrid.h"
+#include "analyzer/browse/view_query.h"
 #include "analyzer/shell/PrgFrm.h"
 #include "analyzer/shell/frmAbout.h"
 #include "analyzer/shell/main_commands.h"
@@ -21,10 +27,13 @@
 #include "analyzer/ui/busy_pointer.h"
 #include "common/settings_store.h"
 #include "common/show_msg.h"
+#include "common/user_folders.h"
 #include "common/user_guide.h"
 #include "platform/ui/prompter.h"
 
+#include <QFileInfo>
 #include <QMdiArea>
+#include <QUrl>
 #include <QMdiSubWindow>
 #include <QPointer>
 
@@ -192,6 +201,46 @@ void frmMain::SaveAsCommand() {
   if (r.cancelled || r.paths.isEmpty() || r.paths.first().isEmpty()) return;
   const SaveOutcome o = SaveDbAs(session_, r.paths.first());
   setStatusText(2, o.statusText2);
+}
+
+// --- the report --------------------------------------------------------------------
+
+void frmMain::ReportCommand() {
+  const QString title = QStringLiteral("HTMLﾚﾎﾟｰﾄ出力");
+  QMdiSubWindow* sub = mdi_->currentSubWindow();
+  auto* grid = sub ? qobject_cast<frmDataGrid*>(sub->widget()) : nullptr;
+  if (!grid || grid->GetQdat() == ViewNone) {
+    ShowMsg(title, QStringLiteral("ﾚﾎﾟｰﾄにする一覧ｳｨﾝﾄﾞｳを選んでください。"), ui::MsgInfoOk);
+    return;
+  }
+  const TallyRequestInfo view = grid->viewRequest();
+  ReportJob job;
+  job.dbPath = session_.curDbPath;
+  const Preferences& prefs = session_.prefs;
+  const TargetUrlCondition target =
+      BuildTargetUrlCondition(view.targetChoice, view.specifiedUrl, prefs.defaultDocs, prefs.homePageExts);
+  job.request.where = TallyWhere(browse_.viewQuery[view.viewKind].condition, target.condition);
+  job.request.viewText = TallyViewText(view.viewKind, prefs.specifiedAddress, normalAccessOnly());
+  job.request.targetText = ReportTargetText(view.targetChoice, view.specifiedUrl);
+  job.request.allAddressSpan = browse_.viewSpan;
+
+  ui::FileDialogRequest req;
+  req.title = title;
+  req.filter = QStringLiteral("HTMLﾌｧｲﾙ (*.html)|*.html|すべてのﾌｧｲﾙ (*.*)|*.*");
+  req.initialPath = UserFilesDir(session_.appDir) + QStringLiteral("report.html");
+  const ui::FileDialogResult r = ui::prompter().saveFile(req);
+  if (r.cancelled || r.paths.isEmpty() || r.paths.first().isEmpty()) return;
+  job.outPath = r.paths.first();
+  if (QFileInfo(job.outPath).suffix().isEmpty()) job.outPath += QStringLiteral(".html");
+
+  frmReport progress(job, this);
+  progress.setModal(true);
+  progress.start();
+  if (progress.exec() != QDialog::Accepted) return;
+  if (ShowMsg(title, job.outPath + QStringLiteral(" を作成しました。\r\nﾌﾞﾗｳｻﾞで開きますか？"), ui::MsgAskYesNo) != ui::ButtonYes)
+    return;
+  if (!openUrl_ || !openUrl_(QUrl::fromLocalFile(job.outPath)))
+    ShowMsg(QStringLiteral("ｴﾗｰ"), CannotOpenText(job.outPath), ui::MsgStopOk);
 }
 
 // --- other commands ----------------------------------------------------------------

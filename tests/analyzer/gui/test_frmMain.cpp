@@ -441,4 +441,24 @@ TEST_F(MainWindowTest, EraseBackgroundSwitchAndPlacementAtExit) {
   EXPECT_EQ(store.text("Settings", "MainLeft", "none"), "none");  // not written while maximized
 }
 
+TEST_F(MainWindowTest, ReportOfTheCurrentListWindowThenOpenedInTheBrowser) {
+  auto w = makeWindow();
+  EXPECT_FALSE(w->menuItem("mnuFileReport")->isEnabled());  // no data, no view
+  importTwo(*w);
+  ASSERT_TRUE(w->menuItem("mnuFileReport")->isEnabled());
+  const QString out = env.path("shared/report");
+  QDir().mkpath(env.path("shared"));
+  env.prompter().expectSaveFile(picked({out}));
+  env.prompter().expectMessage("HTMLﾚﾎﾟｰﾄ出力", ui::ButtonYes, ui::MsgAskYesNo);
+  w->menuItem("mnuFileReport")->trigger();
+  // The name gets its extension; the page holds the view's figures and opens at Yes.
+  QFile page(out + ".html");
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(page.readAll());
+  EXPECT_TRUE(html.contains("id=\"requests\" data-value=\"50\"")) << html.left(3000).toStdString();
+  EXPECT_TRUE(html.contains("全ｱﾄﾞﾚｽ対象"));
+  ASSERT_FALSE(opened.isEmpty());
+  EXPECT_EQ(opened.last(), QUrl::fromLocalFile(out + ".html"));
+}
+
 }  // namespace
