@@ -14,7 +14,8 @@
 namespace db::clickhouse {
 namespace {
 
-constexpr qsizetype kBlockBytes = 12 << 20;
+// Three blocks live at most (filling, waiting, on its way): the import stays in 64 MiB.
+constexpr qsizetype kBlockBytes = 8 << 20;
 constexpr qint64 kUnixEpochJulianDay = 2440588;  // 1970-01-01
 
 enum class Kind { Text, DateTime, Int64, UInt64, UInt32, Float64 };
@@ -130,7 +131,7 @@ class RowBinaryAppender : public RowAppender {
       : fixed_(std::move(fixed)), sender_(link, insert, settings) {
     for (const QString& t : types) kinds_.push_back(kindOf(t));
     cells_.resize(kinds_.size());
-    block_.reserve(kBlockBytes + (1 << 20));
+    block_.reserve(kBlockBytes + (64 << 10));
   }
   void bindText(int column, const char* utf8, int bytes) override {
     Cell& c = cell(column);
@@ -164,7 +165,7 @@ class RowBinaryAppender : public RowAppender {
     if (block_.size() >= kBlockBytes) {
       sender_.hand(std::move(block_));
       block_ = QByteArray();
-      block_.reserve(kBlockBytes + (1 << 20));
+      block_.reserve(kBlockBytes + (64 << 10));
     }
   }
   void finish() override {

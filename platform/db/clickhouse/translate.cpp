@@ -503,7 +503,18 @@ Translation crossTab(const QVector<Tok>& t, int end, const Schema& schema) {
     keys << text(k);
     columns << alias(keys.last());
   }
-  const QString pivot = text(p.pivot);
+  // A pivot of Format(column, 'Short Date') groups by the date itself: the same columns,
+  // named as the file names them, for a fraction of the server's work.
+  QString pivot = text(p.pivot);
+  const int f = nextSolid(t, p.pivot.begin, p.pivot.end);
+  if (f < p.pivot.end && isWord(t[f], "format")) {
+    const int open = nextSolid(t, f + 1, p.pivot.end);
+    if (open < p.pivot.end && isPunct(t[open], "(") && nextSolid(t, matchParen(t, open, p.pivot.end) + 1, p.pivot.end) == p.pivot.end) {
+      const QVector<Range> args = splitCommas(t, open + 1, matchParen(t, open, p.pivot.end));
+      if (args.size() == 2 && literalArg(t, args[1], t[f].text).trimmed().toLower() == u"short date")
+        pivot = QStringLiteral("toDate(%1)").arg(text(args[0]));
+    }
+  }
   columns << alias(pivot) << alias(text(p.cell));
   QString where = p.condition ? text(*p.condition) : QString();
   if (r.topTable >= 0) {

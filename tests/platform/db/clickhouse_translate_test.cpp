@@ -282,7 +282,8 @@ TEST(ClickHouseTranslate, CrossTabIsOneGroupedQuery) {
   ASSERT_EQ(t.kind, ch::Translation::Kind::CrossTab);
   EXPECT_EQ(t.parts.itemNames, (QStringList{"対象URL", "ｱｸｾｽ集計"}));
   EXPECT_EQ(t.orderClause, QStringLiteral("対象URL"));  // sorted after folding
-  const QString date = QStringLiteral("replaceAll(toString(toDate(`接続日時`)), '-', '/')");
+  // A pivot by 'Short Date' groups by the date; its columns are named as the file names them.
+  const QString date = QStringLiteral("toDate(`接続日時`)");
   EXPECT_EQ(t.sql, QStringLiteral("SELECT `対象URL` AS _tv0, count(`接続日時`) AS _tv1, `対象URL` AS _tv2, ") + date +
                        QStringLiteral(" AS _tv3, count(`接続日時`) AS _tv4 FROM `WWW` WHERE ") + kVisible +
                        QStringLiteral(" AND (match(toString(`ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ`), '(?s)^192\\\\.168\\\\..*$')) GROUP BY `対象URL`, ") +
