@@ -14,8 +14,9 @@
 namespace db::clickhouse {
 namespace {
 
-// Three blocks live at most (filling, waiting, on its way): the import stays in 64 MiB.
-constexpr qsizetype kBlockBytes = 8 << 20;
+// Blocks live at most while one fills and, for each target, one waits and one is on its
+// way: with two shards five, and the import stays in 64 MiB.
+constexpr qsizetype kBlockBytes = 6 << 20;
 constexpr qint64 kUnixEpochJulianDay = 2440588;  // 1970-01-01
 
 enum class Kind { Text, DateTime, Int64, UInt64, UInt32, Float64 };
@@ -56,8 +57,8 @@ int digits(const char* p, int n) {
 
 class Sender {
  public:
-  Sender(HttpLink& link, QString insert, Settings settings)
-      : link_(link), insert_(std::move(insert)), settings_(std::move(settings)), thread_([this] { run(); }) {}
+  Sender(std::shared_ptr<HttpLink> link, QString insert, Settings settings)
+      : link_(std::move(link)), insert_(std::move(insert)), settings_(std::move(settings)), thread_([this] { run(); }) {}
   ~Sender() {
     {
       std::lock_guard lock(m_);
@@ -99,7 +100,7 @@ class Sender {
       }
       changed_.notify_all();
       try {
-        link_.run(insert_, block, settings_);
+        link_->run(insert_, block, settings_);
       } catch (const DbError& e) {
         std::lock_guard lock(m_);
         failed_ = true;
@@ -113,7 +114,7 @@ class Sender {
     }
   }
 
-  HttpLink& link_;
+  std::shared_ptr<HttpLink> link_;
   QString insert_;
   Settings settings_;
   std::mutex m_;
@@ -126,9 +127,10 @@ class Sender {
 
 class RowBinaryAppender : public RowAppender {
  public:
-  RowBinaryAppender(HttpLink& link, const QString& insert, const QStringList& types, QByteArray fixed,
+  RowBinaryAppender(const QList<InsertTarget>& targets, const QStringList& types, QByteArray fixed,
                     const Settings& settings)
-      : fixed_(std::move(fixed)), sender_(link, insert, settings) {
+      : fixed_(std::move(fixed)) {
+    for (const InsertTarget& t : targets) senders_.push_back(std::make_unique<Sender>(t.link, t.insert, settings));
     for (const QString& t : types) kinds_.push_back(kindOf(t));
     cells_.resize(kinds_.size());
     block_.reserve(kBlockBytes + (64 << 10));
@@ -162,18 +164,11 @@ class RowBinaryAppender : public RowAppender {
       c.bound = false;
     }
     block_.append(fixed_);
-    if (block_.size() >= kBlockBytes) {
-      sender_.hand(std::move(block_));
-      block_ = QByteArray();
-      block_.reserve(kBlockBytes + (64 << 10));
-    }
+    if (block_.size() >= kBlockBytes) handOver();
   }
   void finish() override {
-    if (!block_.isEmpty()) {
-      sender_.hand(std::move(block_));
-      block_ = QByteArray();
-    }
-    sender_.drain();
+    if (!block_.isEmpty()) handOver();
+    for (auto& s : senders_) s->drain();
   }
 
  private:
@@ -183,6 +178,14 @@ class RowBinaryAppender : public RowAppender {
     bool isNumber = false;
     bool bound = false;
   };
+  // Blocks go to the targets in turn, so every shard stores its share at the same time.
+  void handOver() {
+    senders_[next_]->hand(std::move(block_));
+    next_ = (next_ + 1) % senders_.size();
+    block_ = QByteArray();
+    block_.reserve(kBlockBytes + (64 << 10));
+  }
+
   Cell& cell(int column) {
     if (column < 0 || std::size_t(column) >= cells_.size())
       throw DbError(QStringLiteral("列番号 %1 はこのﾃｰﾌﾞﾙにありません。").arg(column));
@@ -235,14 +238,16 @@ class RowBinaryAppender : public RowAppender {
   std::vector<Cell> cells_;
   QByteArray fixed_;
   QByteArray block_;
-  Sender sender_;
+  std::vector<std::unique_ptr<Sender>> senders_;
+  std::size_t next_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<RowAppender> makeRowBinaryAppender(HttpLink& link, const QString& insert, const QStringList& types,
+std::unique_ptr<RowAppender> makeRowBinaryAppender(const QList<InsertTarget>& targets, const QStringList& types,
                                                    const QByteArray& fixedBytes, const Settings& settings) {
-  return std::make_unique<RowBinaryAppender>(link, insert, types, fixedBytes, settings);
+  if (targets.isEmpty()) throw DbError(QStringLiteral("行を送る先のｻｰﾊﾞｰがありません。"));
+  return std::make_unique<RowBinaryAppender>(targets, types, fixedBytes, settings);
 }
 
 }  // namespace db::clickhouse

@@ -5,14 +5,22 @@
 #include "platform/db/clickhouse/http_link.h"
 #include "platform/db/engine.h"
 
+#include <QList>
+
 #include <memory>
 
 namespace db::clickhouse {
 
-// `insert` is the INSERT ... FORMAT RowBinary statement; `types` the server types of the
-// columns the appender binds, in order; `fixedBytes` (the encoded values of the columns
-// the statement names after them) ends every row.
-std::unique_ptr<RowAppender> makeRowBinaryAppender(HttpLink& link, const QString& insert, const QStringList& types,
+// Where blocks go: a server and its INSERT ... FORMAT RowBinary statement.
+struct InsertTarget {
+  std::shared_ptr<HttpLink> link;
+  QString insert;
+};
+
+// The blocks go to `targets` in turn (the shards of a cluster, each to its own table).
+// `types` are the server types of the columns the appender binds, in order; `fixedBytes`
+// (the encoded values of the columns the statements name after them) ends every row.
+std::unique_ptr<RowAppender> makeRowBinaryAppender(const QList<InsertTarget>& targets, const QStringList& types,
                                                    const QByteArray& fixedBytes, const Settings& settings);
 
 }  // namespace db::clickhouse

@@ -161,16 +161,7 @@ class ClickHouseDatabase : public ServerDatabase {
                     const QString& cluster) override {
     const QStringList statements = layoutStatements(login_.database, table, fields, timeColumn, cluster);
     QStringList urls{login_.url};
-    if (!cluster.isEmpty()) {
-      const QByteArray answer = link().run(
-          QStringLiteral("SELECT DISTINCT host_address FROM system.clusters WHERE cluster = %1").arg(sqlString(cluster)));
-      QStringList addresses;
-      for (const QByteArray& line : answer.split('\n'))
-        if (!line.trimmed().isEmpty()) addresses << QString::fromUtf8(line.trimmed());
-      if (addresses.isEmpty())
-        throw DbError(QStringLiteral("ｸﾗｽﾀ %1 がｻｰﾊﾞｰ %2 の設定にありません。").arg(cluster, shownName()));
-      urls = ch::serverUrls(login_.url, addresses);
-    }
+    if (!cluster.isEmpty()) urls = ch::serverUrls(login_.url, shardAddresses(cluster, false));
     for (const QString& url : urls) {
       ServerLogin each = withoutDatabase(login_);
       each.url = url;
@@ -225,9 +216,25 @@ class ClickHouseDatabase : public ServerDatabase {
     types << QStringLiteral("UInt64");
     QByteArray fixed(8, '\0');
     for (int i = 0; i < 8; ++i) fixed[i] = char((importId >> (8 * i)) & 0xFF);
-    const QString insert = QStringLiteral("INSERT INTO %1 (%2) FORMAT RowBinary")
-                               .arg(qualified(it.key()), names.join(QStringLiteral(", ")));
-    return ch::makeRowBinaryAppender(link(), insert, types, fixed, insertSettings());
+    const QString columns = names.join(QStringLiteral(", "));
+    const auto insertInto = [&](const QString& target) {
+      return QStringLiteral("INSERT INTO %1 (%2) FORMAT RowBinary").arg(qualified(target), columns);
+    };
+    QList<ch::InsertTarget> targets;
+    const QString cluster = clusterOf(it.key());
+    if (cluster.isEmpty()) {
+      targets << ch::InsertTarget{link_, insertInto(it.key())};
+    } else {
+      // Each shard gets its blocks straight into its own table: no server sends rows on
+      // to another, and every shard stores at the same time. One server of each shard
+      // takes them; its replicas copy them as they copy every insert.
+      for (const QString& url : ch::serverUrls(login_.url, shardAddresses(cluster, true))) {
+        ServerLogin each = withoutDatabase(login_);
+        each.url = url;
+        targets << ch::InsertTarget{std::make_shared<ch::HttpLink>(each), insertInto(it.key() + ch::kShardSuffix)};
+      }
+    }
+    return ch::makeRowBinaryAppender(targets, types, fixed, insertSettings());
   }
   void recordImported(const ImportedFile& f) override {
     requireLayout();
@@ -250,12 +257,7 @@ class ClickHouseDatabase : public ServerDatabase {
     QString target = storedName(table);
     if (!cluster.isEmpty()) {
       target += ch::kShardSuffix;
-      const QByteArray answer = link().run(
-          QStringLiteral("SELECT DISTINCT host_address FROM system.clusters WHERE cluster = %1").arg(sqlString(cluster)));
-      QStringList addresses;
-      for (const QByteArray& l : answer.split('\n'))
-        if (!l.trimmed().isEmpty()) addresses << QString::fromUtf8(l.trimmed());
-      urls = ch::serverUrls(login_.url, addresses);
+      urls = ch::serverUrls(login_.url, shardAddresses(cluster, false));
     }
     QStringList unreached;
     for (const QString& url : urls) {
@@ -293,6 +295,18 @@ class ClickHouseDatabase : public ServerDatabase {
     if (!tables().contains(ch::kFilesTable))
       throw DbError(QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽ %1 には取り込みの記録がありません（ｻｰﾊﾞｰの用意ができていません）。")
                         .arg(login_.database));
+  }
+  // The addresses of the servers of `cluster`: every one, or one of each shard.
+  QStringList shardAddresses(const QString& cluster, bool onePerShard) {
+    const QString where = onePerShard ? QStringLiteral(" AND replica_num = 1 ORDER BY shard_num") : QString();
+    const QByteArray answer = link().run(QStringLiteral("SELECT DISTINCT host_address FROM system.clusters WHERE cluster = %1%2")
+                                             .arg(sqlString(cluster), where));
+    QStringList addresses;
+    for (const QByteArray& line : answer.split('\n'))
+      if (!line.trimmed().isEmpty()) addresses << QString::fromUtf8(line.trimmed());
+    if (addresses.isEmpty())
+      throw DbError(QStringLiteral("ｸﾗｽﾀ %1 がｻｰﾊﾞｰ %2 の設定にありません。").arg(cluster, shownName()));
+    return addresses;
   }
   QString qualified(const QString& table) const { return ch::qualified(login_.database, table); }
   ch::Settings querySettings() const { return {{QStringLiteral("database"), login_.database}}; }
