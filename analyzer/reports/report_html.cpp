@@ -3,7 +3,7 @@
 #include "common/text_utils.h"
 #include "common/weekdays.h"
 
-#include <QLocale>
+#include <QCryptographicHash>
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +54,8 @@ td.url{word-break:break-all}
 th[data-sort]{cursor:pointer}
 th[data-sort]::after{content:" \2195";color:var(--muted);font-weight:400}
 footer{margin-top:40px;color:var(--muted);font-size:12px}
-@media print{body{font-size:11px}main{max-width:none;padding:0}.scroll{max-height:none;overflow:visible;border:0}
+@media print{:root{--fg:#000;--muted:#444;--bg:#fff;--panel:#f2f2f2;--line:#bbb;--bar:#2f6db5;--bar2:#e07b39;--bad:#b3261e}
+ body{font-size:11px}main{max-width:none;padding:0}.scroll{max-height:none;overflow:visible;border:0}
  section{break-inside:avoid-page}h2{break-after:avoid}th[data-sort]::after{content:""}}
 @media (max-width:700px){.charts{grid-template-columns:1fr}}
 )css";
@@ -138,7 +139,7 @@ void rankedTable(Page& p, const char* id, const QStringList& headings, const QVe
   int rank = 0;
   for (const ReportRow& r : rows) {
     p << "<tr>" << QStringLiteral("<td class=\"n\" data-value=\"%1\">%1</td>").arg(++rank)
-      << "<td class=\"url\" data-value=\"" << HtmlEscaped(r.key) << "\">" << HtmlEscaped(cut(r.key)) << "</td>";
+      << "<td class=\"url\">" << HtmlEscaped(cut(r.key)) << "</td>";
     if (withDetail) p << "<td>" << HtmlEscaped(r.detail) << "</td>";
     p << numberCell(r.count)
       << QStringLiteral("<td class=\"n\" data-value=\"%1\">%2</td>")
@@ -189,9 +190,12 @@ QByteArray ReportHtml(const ReportData& r) {
   const QString title = QStringLiteral("アクセスレポート ― ") + r.viewText;
   p << "<!DOCTYPE html>\n<html lang=\"ja\"><head><meta charset=\"utf-8\">"
     << "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
-    // Nothing from elsewhere: no request can leave the page, whatever the log held.
+    // Nothing from elsewhere: no request can leave the page, and only our own script (by
+    // its hash) may run, whatever the log held.
     << "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'; "
-       "script-src 'unsafe-inline'; img-src data:\">"
+       "script-src 'sha256-"
+    << QString::fromLatin1(QCryptographicHash::hash(QByteArray(kScript), QCryptographicHash::Sha256).toBase64())
+    << "'; img-src data:\">"
     << "<meta name=\"generator\" content=\"Tavrin\"><title>" << HtmlEscaped(title) << "</title><style>" << kStyle
     << "</style></head><body><main>\n";
 
@@ -230,7 +234,7 @@ QByteArray ReportHtml(const ReportData& r) {
     p << barChart(labels, values, byMonth ? QStringLiteral("月別リクエスト数") : QStringLiteral("日別リクエスト数"), 1000,
                   220, "bar", std::max(1, int(days.size()) / 8));
   }
-  p << "<div class=\"scroll\"><table id=\"days\"><thead><tr><th data-sort=\"t\">" << (byMonth ? "月" : "日付")
+  p << "<div class=\"scroll\"><table id=\"day-table\"><thead><tr><th data-sort=\"t\">" << (byMonth ? "月" : "日付")
     << "</th><th class=\"n\" data-sort=\"n\">ｱｸｾｽ数</th></tr></thead><tbody>";
   for (const ReportPeriodRow& d : days)
     p << "<tr><td data-value=\"" << HtmlEscaped(d.label) << "\">" << HtmlEscaped(d.label) << "</td>" << numberCell(d.requests)
@@ -263,9 +267,9 @@ QByteArray ReportHtml(const ReportData& r) {
       << valueCell(r.totals.hour[std::size_t(h)]) << valueCell(r.averages.hour[std::size_t(h)]) << "</tr>";
   p << "</tbody></table></section>\n";
 
-  p << "<section id=\"urls\"><h2>対象URL (上位 " << QString::number(ReportData::kTop) << ")</h2>";
+  p << "<section id=\"url-section\"><h2>対象URL (上位 " << QString::number(ReportData::kTop) << ")</h2>";
   rankedTable(p, "top-urls", {QStringLiteral("対象URL"), QStringLiteral("ｱｸｾｽ数")}, r.topUrls, r.requests, false);
-  p << "</section>\n<section id=\"clients\"><h2>ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ (上位 " << QString::number(ReportData::kTop) << ")</h2>";
+  p << "</section>\n<section id=\"client-section\"><h2>ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ (上位 " << QString::number(ReportData::kTop) << ")</h2>";
   rankedTable(p, "top-clients", {QStringLiteral("ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ"), QStringLiteral("ｱｸｾｽ数")}, r.topClients, r.requests, false);
   p << "</section>\n<section id=\"statuses\"><h2>ｻｰﾋﾞｽ状態</h2>";
   rankedTable(p, "status-table", {QStringLiteral("ｻｰﾋﾞｽ状態"), QStringLiteral("ｱｸｾｽ数")}, r.statuses, r.requests, false);

@@ -20,11 +20,13 @@ QJsonArray rows(const QVector<ReportRow>& list, const char* keyName, const char*
   return out;
 }
 
+// Values as the chart window and its CSV show them: an average (single precision) as its
+// decimal, 2.3 rather than 2.299999952316284.
 QJsonObject chart(const WeekdayHourTally& t) {
   QJsonArray weekdays, hours;
   for (int d = 0; d < 7; ++d)
-    weekdays << QJsonObject{{QStringLiteral("weekday"), WeekdayName(d + 1)}, {QStringLiteral("value"), t.weekday[std::size_t(d)]}};
-  for (int h = 0; h < 24; ++h) hours << QJsonObject{{QStringLiteral("hour"), h}, {QStringLiteral("value"), t.hour[std::size_t(h)]}};
+    weekdays << QJsonObject{{QStringLiteral("weekday"), WeekdayName(d + 1)}, {QStringLiteral("value"), ChartValueText(t.weekday[std::size_t(d)]).toDouble()}};
+  for (int h = 0; h < 24; ++h) hours << QJsonObject{{QStringLiteral("hour"), h}, {QStringLiteral("value"), ChartValueText(t.hour[std::size_t(h)]).toDouble()}};
   return {{QStringLiteral("weekdays"), weekdays}, {QStringLiteral("hours"), hours}};
 }
 
