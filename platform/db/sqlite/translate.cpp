@@ -6,6 +6,8 @@
 #include "platform/db/engine.h"
 #include "platform/db/sqlite/render.h"
 
+#include <algorithm>
+
 namespace db::dialect {
 
 using namespace syntax;
@@ -210,6 +212,24 @@ Translation translate(const QString& text) {
     if (auto ins = insertFromFile(t.mid(first, end - first), end - first)) return *ins;
   Translation out;
   out.sql = render(t, first, end).trimmed();
+  if (isWord(t[first], "select")) {
+    // Grouping under a condition: left to itself the planner walks the grouped column's
+    // index to save a sort, and then reads every row through it to test the condition,
+    // several times slower than one pass over the table and a sort. "+" keeps the index
+    // out of the grouping; without a condition the index alone answers and stays.
+    const int where = findTop(t, first, end, "where");
+    const int group = findTop(t, first, end, "group", "by");
+    if (where < group && group < end && findTop(t, first, end, "union") == end) {
+      const int groupEnd = std::min({findTop(t, group, end, "having"), findTop(t, group, end, "order", "by"),
+                                     findTop(t, group, end, "limit")});
+      QStringList keys;
+      for (const Range& r : splitCommas(t, afterPair(t, group, end), groupEnd))
+        keys << QStringLiteral("+(") + render(t, r.begin, r.end).trimmed() + u')';
+      out.sql = (render(t, first, group).trimmed() + QStringLiteral(" GROUP BY ") + keys.join(QStringLiteral(", ")) + u' ' +
+                 render(t, groupEnd, end).trimmed())
+                    .trimmed();
+    }
+  }
   return out;
 }
 
