@@ -162,6 +162,22 @@ TEST_F(ServerStore, EveryCommandAnswersAsTheFileDoes) {
     EXPECT_GT(fromFile.out.count(u'\n'), 1);
     EXPECT_TRUE(fromServer.out == fromFile.out) << firstDifference(fromServer.out, fromFile.out);
   }
+  // The shared report counts the same on both: its JSON equal but for when it was made.
+  const auto reportOf = [&](const QStringList& store) {
+    const QString out = dir.path() + QStringLiteral("/r%1.json").arg(store.size());
+    const CliText r = store.isEmpty() ? cli({"report", "--format", "json", "-o", out})
+                                      : runCliText(QStringList{"report", "--format", "json", "-o", out} + store);
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    QFile f(out);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+    lines.removeIf([](const QString& l) { return l.contains(QStringLiteral("\"made\"")); });
+    return lines;
+  };
+  const QStringList fromServer = reportOf({}), fromFile = reportOf({file});
+  EXPECT_GT(fromFile.size(), 100);
+  EXPECT_TRUE(fromServer == fromFile) << firstDifference(fromServer.join("\r\n"), fromFile.join("\r\n"));
+
   // What the query command cannot say the same way is refused, not answered differently.
   const CliText division = cli({"query", "SELECT 送信ﾊﾞｲﾄ / 3 FROM WWW"});
   EXPECT_EQ(division.exit, 1);
