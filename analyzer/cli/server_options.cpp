@@ -7,6 +7,8 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <termios.h>
 #include <unistd.h>
 
@@ -26,13 +28,19 @@ std::optional<QString> askPassword(const QString& prompt) {
   }
   std::fputs(prompt.toLocal8Bit().constData(), tty);
   std::fflush(tty);
-  char buffer[1024];
-  const bool read = std::fgets(buffer, sizeof buffer, tty) != nullptr;
+  char* line = nullptr;
+  std::size_t size = 0;
+  const bool read = ::getline(&line, &size, tty) >= 0;
   if (quiet) tcsetattr(fd, TCSAFLUSH, &old);
   std::fputs("\n", tty);
   std::fclose(tty);
+  const QString typed = read ? QString::fromLocal8Bit(line) : QString();
+  if (line) {
+    explicit_bzero(line, size);  // the password stays in memory no longer than needed
+    std::free(line);
+  }
   if (!read) return std::nullopt;
-  QString text = QString::fromLocal8Bit(buffer);
+  QString text = typed;
   while (text.endsWith(u'\n') || text.endsWith(u'\r')) text.chop(1);
   return text;
 }

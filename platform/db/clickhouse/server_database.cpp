@@ -94,7 +94,12 @@ class ClickHouseDatabase : public ServerDatabase {
     if (!query.contains(u' ')) query = QStringLiteral("SELECT * FROM ") + dialect::bracketName(query.remove(u'[').remove(u']'));
     const auto t = dialect::to_clickhouse::translate(query, schema());
     const ch::Runner run = runner();
-    auto reopen = [this](const QString& q, RecordSetKind k) { return openRecordSet(q, k); };
+    // A set may outlive its database: sorting it by an expression then fails plainly.
+    std::weak_ptr<ClickHouseDatabase*> self = self_;
+    auto reopen = [self](const QString& q, RecordSetKind k) -> std::unique_ptr<RecordSet> {
+      if (const auto db = self.lock()) return (*db)->openRecordSet(q, k);
+      throw DbError(QStringLiteral("ｻｰﾊﾞｰとの接続は閉じられています。"));
+    };
     if (t.kind == dialect::to_clickhouse::Translation::Kind::CrossTab)
       return ch::openCrossTabSet(run, t, source, kind, reopen);
     return ch::openPlainSet(run, t.sql, source, kind, reopen);
@@ -394,6 +399,7 @@ class ClickHouseDatabase : public ServerDatabase {
 
   ServerLogin login_;
   std::shared_ptr<ch::HttpLink> link_;
+  std::shared_ptr<ClickHouseDatabase*> self_ = std::make_shared<ClickHouseDatabase*>(this);
   QString version_;
   bool hasDatabase_ = false;
   mutable std::mutex tablesMutex_;
