@@ -21,6 +21,7 @@
 #include "common/settings_store.h"
 #include "logformats/line_reader.h"
 #include "platform/db/engine.h"
+#include "bench/bench_child.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,40 +50,6 @@ constexpr int kTwoShardPort = 38123;
 constexpr int kOneShardPort = 38124;
 constexpr double kImportTarget = 1000000;  // lines/s into the cluster
 constexpr long kImportPeakTargetKib = 64 * 1024;
-
-struct ChildRun {
-  int status = -1;
-  double wallS = 0;
-  double cpuS = 0;  // user and system
-  long peakKib = 0;
-};
-
-// Runs a program with its standard output into `outPath`; standard error stays ours so a
-// failure shows. Its exit status, time, processor time and peak memory.
-ChildRun runChild(const std::vector<std::string>& argv, const std::string& outPath = "/dev/null") {
-  QElapsedTimer clock;
-  clock.start();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0) _exit(126);
-    dup2(out, 1);
-    std::vector<char*> a;
-    for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
-    a.push_back(nullptr);
-    execv(a[0], a.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage ru{};
-  wait4(pid, &status, 0, &ru);
-  ChildRun r;
-  r.wallS = double(clock.nsecsElapsed()) / 1e9;
-  r.cpuS = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-  r.peakKib = ru.ru_maxrss;
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
 
 QString firstLine(const QString& path) {
   QFile f(path);

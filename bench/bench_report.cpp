@@ -17,6 +17,8 @@
 // Afterwards (untimed) the report's JSON form gives its request count, which must be the
 // number of requests GoAccess took as valid.
 
+#include "bench/bench_child.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -45,46 +47,6 @@ constexpr double kReportRatio = 1.0 / 5;        // report time over GoAccess's, 
 constexpr double kImportReportRatio = 1.0 / 2;  // import and report over GoAccess's, at most
 constexpr double kPeakRatio = 1.0 / 4;          // our larger peak over GoAccess's, at most
 constexpr qint64 kReportBytes = 1000000;        // the report's size, under
-
-struct ChildRun {
-  int status = -1;
-  double wallS = 0;
-  double cpuS = 0;  // user and system
-  long peakKib = 0;
-};
-
-// Runs a program with standard input from /dev/null (GoAccess reads a standard input
-// that is no terminal as a log), standard output into `outPath` and standard error into
-// `errPath`. Its exit status, time, processor time and peak memory.
-ChildRun runChild(const std::vector<std::string>& argv, const std::string& outPath, const std::string& errPath) {
-  QElapsedTimer clock;
-  clock.start();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    std::vector<char*> a;
-    for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
-    a.push_back(nullptr);
-    execvp(a[0], a.data());
-    _exit(127);
-  }
-  ChildRun r;
-  if (pid < 0) return r;
-  int status = 0;
-  rusage ru{};
-  wait4(pid, &status, 0, &ru);
-  r.wallS = double(clock.nsecsElapsed()) / 1e9;
-  r.cpuS = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-  r.peakKib = ru.ru_maxrss;
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
 
 QByteArray readAll(const QString& path) {
   QFile f(path);
