@@ -168,7 +168,9 @@ frmDataGrid::~frmDataGrid() {
 
 bool frmDataGrid::load() {
   try {
-    db_ = db::Database::open(host_.session().curDbPath, db::OpenMode::ReadOnlyShared);
+    db_ = CurrentData(host_.session()).openForReading();
+    db_->tableNames();  // a server's layout is read once, here, not by the first query
+    model_->setInterrupter(db_->interrupter());
   } catch (const db::DbError& e) {
     ShowMsg(windowTitle(), QStringLiteral("Error:") + QString::number(e.code()) + u' ' + e.text(), ui::MsgOk);
     return false;
@@ -199,13 +201,13 @@ void frmDataGrid::startCount(const QString& query) {
   countTask_.reset();
   counted_ = -1;
   const int run = ++countRun_;
-  if (model_->isComplete()) return;
-  const QString path = host_.session().curDbPath;
+  if (model_->isComplete() || model_->isRemote()) return;  // a server's rows count themselves
+  const DataSource source = CurrentData(host_.session());
   const auto count = tableReads().count;
   countTask_ = std::make_unique<sys::BackgroundTask>([=, this](sys::BackgroundTask::Stop& stop) {
     qint64 n = -1;
     try {
-      n = count(path, query, stop);
+      n = count(source, query, stop);
     } catch (const db::DbError&) {
       return;  // the keys give the count all the same, only later
     }

@@ -28,10 +28,19 @@ LogGridModel::~LogGridModel() = default;
 void LogGridModel::setRecordSet(std::unique_ptr<db::RecordSet> rs) {
   timer_.stop();
   beginResetModel();
+  remote_.reset();  // a read in flight is broken off before its set goes
+  remoteComplete_ = false;
   rs_ = std::move(rs);
   cache_.clear();
   captions_.clear();
   columns_ = rs_ ? rs_->fieldCount() : 0;
+  if (rs_ && rs_->remote()) {
+    rows_ = known_ = 0;
+    window_.setTotal(0);
+    endResetModel();
+    startRemote();
+    return;
+  }
   rows_ = rs_ ? rs_->recordCount() : 0;
   known_ = rows_;
   window_.setTotal(0);
@@ -44,10 +53,35 @@ void LogGridModel::setRecordSet(std::unique_ptr<db::RecordSet> rs) {
     timer_.start();
 }
 
-bool LogGridModel::isComplete() const { return !rs_ || rs_->isComplete(); }
+bool LogGridModel::isComplete() const { return !rs_ || (remote_ ? remoteComplete_ : rs_->isComplete()); }
+
+void LogGridModel::startRemote() {
+  remote_ = std::make_unique<RemoteRows>(*rs_, interrupt_);
+  connect(remote_.get(), &RemoteRows::firstRows, this, [this](qint64 rows, bool all) {
+    remoteComplete_ = all;
+    publishCount(rows);
+    if (all) emit loadingFinished(known_);
+  });
+  connect(remote_.get(), &RemoteRows::counted, this, [this](qint64 rows) {
+    remoteComplete_ = true;
+    publishCount(rows);
+    emit loadingFinished(known_);
+  });
+  connect(remote_.get(), &RemoteRows::pageArrived, this, &LogGridModel::pageArrived);
+  connect(remote_.get(), &RemoteRows::failedWith, this, &LogGridModel::loadingFailed);
+  remote_->start();
+}
+
+void LogGridModel::pageArrived(qint64 first, qint64 rows) {
+  const qint64 from = std::max(first, window_.first());
+  const qint64 to = std::min(first + rows, window_.first() + window_.size()) - 1;
+  if (from <= to && columns_ > 0)
+    emit dataChanged(index(int(window_.toLocal(from)), 0), index(int(window_.toLocal(to)), columns_ - 1));
+}
 
 void LogGridModel::completeNow() {
-  if (isComplete()) return;
+  // A server's rows are never all here: whoever needs them all reads them from the set.
+  if (isComplete() || remote_) return;
   timer_.stop();
   try {
     while (!rs_->fetchMoreKeys(INT_MAX / 2)) {
@@ -86,8 +120,9 @@ void LogGridModel::collectChunk() {
   }
 }
 
-void LogGridModel::publishRows() {
-  const qint64 now = rs_ ? rs_->recordCount() : 0;
+void LogGridModel::publishRows() { publishCount(rs_ ? rs_->recordCount() : 0); }
+
+void LogGridModel::publishCount(qint64 now) {
   const bool more = now > known_;
   known_ = std::max(known_, now);
   if (rows_ >= known_) {
@@ -129,6 +164,7 @@ QString LogGridModel::fieldName(int column) const {
 
 const QStringList* LogGridModel::row(int r) const {
   if (!rs_ || r < 0 || r >= rows_) return nullptr;
+  if (remote_) return remote_->row(r);
   auto it = cache_.constFind(r);
   if (it != cache_.constEnd()) return &*it;
   if (cache_.size() >= kCacheRows) cache_.clear();
@@ -146,7 +182,7 @@ const QStringList* LogGridModel::row(int r) const {
 }
 
 QString LogGridModel::cellText(int r, int column) const {
-  if (columns_ > kWholeRowColumns) {
+  if (columns_ > kWholeRowColumns && !remote_) {
     // A wide tally: a whole row of texts per cell asked for would cost thousands of texts
     // for one column sized to its contents; such results are in memory, one cell is cheap.
     if (!rs_ || r < 0 || r >= rows_ || column < 0 || column >= columns_) return {};
@@ -163,6 +199,7 @@ QString LogGridModel::cellText(int r, int column) const {
 
 QVariant LogGridModel::cellValue(int r, int column) const {
   if (!rs_ || r < 0 || r >= rows_ || column < 0 || column >= columns_) return {};
+  if (remote_) return cellText(r, column);
   try {
     rs_->moveTo(r);
     return rs_->value(column);

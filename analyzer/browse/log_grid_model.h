@@ -2,8 +2,10 @@
 // The table model of a grid window over a dynaset result: it holds no row of its own
 // beyond a small cache of recently shown rows, asks the result for a row when the view
 // paints it, and takes the row keys of a large result in time-boxed chunks, so the first
-// rows show at once and the count follows.
+// rows show at once and the count follows. A result on a server is read page by page on
+// a worker (remote_rows.h): its rows show empty until their page is here.
 
+#include "analyzer/browse/remote_rows.h"
 #include "analyzer/browse/row_window.h"
 #include "platform/db/engine.h"
 
@@ -22,6 +24,9 @@ class LogGridModel : public QAbstractTableModel {
   // Shows `rs` (nullptr: nothing). An incomplete dynaset goes on collecting its keys
   // from the event loop; loadingFinished() tells when its count is final.
   void setRecordSet(std::unique_ptr<db::RecordSet> rs);
+  // How to break off a read of a server result in flight (the database's interrupter).
+  void setInterrupter(std::function<void()> interrupt) { interrupt_ = std::move(interrupt); }
+  bool isRemote() const { return remote_ != nullptr; }
   db::RecordSet* recordSet() const { return rs_.get(); }
   void clear() { setRecordSet(nullptr); }
 
@@ -66,9 +71,15 @@ class LogGridModel : public QAbstractTableModel {
  private:
   void collectChunk();
   void publishRows();
+  void publishCount(qint64 now);
+  void startRemote();
+  void pageArrived(qint64 first, qint64 rows);
   const QStringList* row(int r) const;
 
   std::unique_ptr<db::RecordSet> rs_;
+  std::unique_ptr<RemoteRows> remote_;  // declared after rs_: goes first
+  bool remoteComplete_ = false;
+  std::function<void()> interrupt_;
   qint64 rows_ = 0;   // rows the model holds; the view is told of the window's part
   qint64 known_ = 0;  // keys collected
   int columns_ = 0;

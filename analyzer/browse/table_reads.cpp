@@ -7,8 +7,8 @@ namespace {
 // The database's interrupter is the stop's way to break off the read; it is taken back
 // before the database closes.
 template <class Read>
-auto withInterrupt(const QString& dbPath, sys::BackgroundTask::Stop& stop, Read&& read) {
-  auto database = db::Database::open(dbPath, db::OpenMode::ReadOnlyShared);
+auto withInterrupt(const DataSource& source, sys::BackgroundTask::Stop& stop, Read&& read) {
+  auto database = source.openForReading();
   const sys::BackgroundTask::Stop::InterruptScope interruptible(stop, database->interrupter());
   return read(*database);
 }
@@ -17,12 +17,11 @@ auto withInterrupt(const QString& dbPath, sys::BackgroundTask::Stop& stop, Read&
 
 TableReads& tableReads() {
   static TableReads reads{
-      [](ViewSpanInfo& span, const QString& dbPath, const SpanFilter& filter, sys::BackgroundTask::Stop& stop) {
-        stop.setInterrupt({});
-        if (!stop.requested()) ReadViewSpan(span, dbPath, filter);
+      [](ViewSpanInfo& span, const DataSource& source, const SpanFilter& filter, sys::BackgroundTask::Stop& stop) {
+        withInterrupt(source, stop, [&](db::Database& database) { ReadViewSpan(span, database, filter); });
       },
-      [](const QString& dbPath, const QString& query, sys::BackgroundTask::Stop& stop) {
-        return withInterrupt(dbPath, stop, [&](db::Database& database) { return qint64(database.rowCount(query)); });
+      [](const DataSource& source, const QString& query, sys::BackgroundTask::Stop& stop) {
+        return withInterrupt(source, stop, [&](db::Database& database) { return qint64(database.rowCount(query)); });
       }};
   return reads;
 }

@@ -5,18 +5,19 @@
 // or failing ones in their place.
 
 #include "analyzer/browse/view_span.h"
+#include "analyzer/store/data_source.h"
 #include "platform/system/background_task.h"
 
 #include <QString>
 #include <functional>
 
 struct TableReads {
-  // Fills `span` for `filter` from the database at `dbPath`; throws db::DbError.
-  std::function<void(ViewSpanInfo& span, const QString& dbPath, const SpanFilter& filter,
+  // Fills `span` for `filter` from the data at `source`; throws db::DbError.
+  std::function<void(ViewSpanInfo& span, const DataSource& source, const SpanFilter& filter,
                      sys::BackgroundTask::Stop& stop)>
       span;
   // The rows of a dialect query; throws db::DbError.
-  std::function<qint64(const QString& dbPath, const QString& query, sys::BackgroundTask::Stop& stop)> count;
+  std::function<qint64(const DataSource& source, const QString& query, sys::BackgroundTask::Stop& stop)> count;
 };
 
 // The reads in use; the program's own unless a test has replaced them.

@@ -114,7 +114,7 @@ bool ViewController::spanPending() const { return spanPending_; }
 void ViewController::startSpanRead(const SpanFilter& filter, frmDataGrid* form) {
   spanTask_.reset();  // a read still running for an earlier window ends first
   spanPending_ = true;
-  const QString path = host_.session().curDbPath;
+  const DataSource source = CurrentData(host_.session());
   const QString title = form->windowTitle();
   const auto read = tableReads().span;
   ViewSpanInfo span = state_.viewSpan;
@@ -122,7 +122,7 @@ void ViewController::startSpanRead(const SpanFilter& filter, frmDataGrid* form) 
     QString error;
     int code = 0;
     try {
-      read(span, path, filter, stop);
+      read(span, source, filter, stop);
     } catch (const db::DbError& e) {
       error = e.text();
       code = e.code();

@@ -172,10 +172,6 @@ QString Invocation::shown(const QString& option) const { return arg(option).show
 
 const QList<Verb>& verbs() {
   static const QList<Verb> table = [] {
-    const Arg output = required(optionArg(
-        {"o", "output"}, QStringLiteral("OUT.mdb"),
-        QStringLiteral("the new database; it is written as OUT.mdb.part and moved into place when complete, so a "
-                       "failed run leaves an older file of that name as it was")));
     const Arg cp932 = flagArg({"cp932"}, QStringLiteral("writes the Japanese Windows code page instead of UTF-8"));
     QList<Verb> v;
     const Arg fileOutput = optionArg(
@@ -208,10 +204,28 @@ const QList<Verb>& verbs() {
                                             "each also gzip-compressed"))} +
                   ServerArgs(),
               runImport};
-    v << Verb{QStringLiteral("merge"), QStringLiteral("Joins the rows of several databases into a new database."),
-              {output, positionalArg(QStringLiteral("DB..."),
-                                     QStringLiteral("the analyzer's databases; other files are skipped and reported"))},
-              runMerge};
+    v << Verb{QStringLiteral("merge"),
+              QStringLiteral("Joins the rows of several databases into a new database, or with --server into a "
+                             "server's database, each file as one import there, skipping files merged there "
+                             "before."),
+              QList<Arg>{fileOutput,
+                         flagArg({"again"}, QStringLiteral("with --server: merges files that were merged there before")),
+                         positionalArg(QStringLiteral("DB..."),
+                                       QStringLiteral("the analyzer's databases; other files are skipped and reported"))} +
+                  ServerArgs(),
+              runServerMerge};
+    QList<Arg> fromServer = ServerArgs();
+    fromServer.first() = required(fromServer.first());
+    v << Verb{QStringLiteral("export"),
+              QStringLiteral("Writes the rows of a view on a server into a new database, oldest first, as a file "
+                             "import of the same logs stores them: it opens and merges like any saved database. "
+                             "The view options are those of view; --kind defaults to all."),
+              QList<Arg>{required(optionArg({"o", "output"}, QStringLiteral("OUT.mdb"),
+                                            QStringLiteral("the new database; written beside and moved into place "
+                                                           "when complete, so a failed run leaves nothing behind"))),
+                         flagArg({"replace"}, QStringLiteral("replaces a file of that name, which is refused otherwise"))} +
+                  ViewArgs(false) + fromServer,
+              runExport};
     v << Verb{QStringLiteral("query"),
               QStringLiteral("Runs one query on a database and prints the result as CSV with a heading line, lines "
                              "ending in CR LF."),

@@ -22,6 +22,10 @@ int runServerInit(const Invocation& line);
 int runReport(const Invocation& line);
 // import --server.
 int runServerImport(const Invocation& line);
+// export: the rows of a view on a server into a new database.
+int runExport(const Invocation& line);
+// merge: with --server the databases go into the server, else runMerge.
+int runServerMerge(const Invocation& line);
 
 // Writes one line to standard error, prefixed with the program's name.
 void complain(const QString& text);

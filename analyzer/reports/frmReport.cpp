@@ -43,7 +43,7 @@ void frmReport::start() {
   QPointer<frmReport> self(this);
   fetch_.start(
       [job, report, self](sys::BackgroundTask::Stop& stop) {
-        auto database = db::Database::open(job.dbPath, db::OpenMode::ReadOnlyShared);
+        auto database = job.source.openForReading();
         const sys::BackgroundTask::Stop::InterruptScope interruptible(stop, database->interrupter());
         *report = CollectReport(*database, job.request, [&](int done, int steps) {
           // The window's thread shows the step; a stop asked meanwhile ends the run.

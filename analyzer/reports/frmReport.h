@@ -3,6 +3,7 @@
 // the window shows which part is being counted; "中止" breaks the running query off.
 
 #include "analyzer/reports/report_data.h"
+#include "analyzer/store/data_source.h"
 #include "analyzer/ui/worker_fetch.h"
 
 #include <QDialog>
@@ -12,7 +13,7 @@ class QProgressBar;
 class QPushButton;
 
 struct ReportJob {
-  QString dbPath;  // the current data
+  DataSource source;  // the current data
   ReportRequest request;
   QString outPath;
 };

@@ -5,7 +5,7 @@
 #include "analyzer/reports/tally_query.h"
 #include "analyzer/reports/tally_texts.h"
 #include "analyzer/reports/tally_window.h"
-#include "analyzer/store/session.h"
+#include "analyzer/store/data_source.h"
 #include "analyzer/ui/busy_pointer.h"
 #include "analyzer/ui/main_window_host.h"
 #include "analyzer/ui/twips.h"
@@ -273,7 +273,7 @@ void frmSyukeiG::Jiko() {
 void frmSyukeiG::runCount(const QString& where, bool average) {
   bool opened = false;
   if (!steps_([&] {
-        if (!db_) db_ = db::Database::open(host_.session().curDbPath, db::OpenMode::ReadOnlyShared);
+        if (!db_) db_ = CurrentData(host_.session()).openForReading();
         opened = true;
       }))
     return;

@@ -8,7 +8,7 @@
 #include "analyzer/reports/tally_query.h"
 #include "analyzer/reports/tally_texts.h"
 #include "analyzer/reports/url_header_gui.h"
-#include "analyzer/store/session.h"
+#include "analyzer/store/data_source.h"
 #include "analyzer/ui/busy_pointer.h"
 #include "analyzer/ui/grid_look.h"
 #include "analyzer/ui/main_window_host.h"
@@ -178,7 +178,7 @@ void TallyFrame::runQuery(const TallySpec& spec, int viewKind) {
   bool opened = false;
   if (!steps_([&] {
         model_->clear();
-        if (!db_) db_ = db::Database::open(host_.session().curDbPath, db::OpenMode::ReadOnlyShared);
+        if (!db_) db_ = CurrentData(host_.session()).openForReading();
         opened = true;
       }))
     return;

@@ -174,11 +174,13 @@ void frmMain::buildMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
   file->setObjectName(QStringLiteral("mnuFile"));
   QAction* open = addItem(file, QStringLiteral("mnuFileOpen"), QStringLiteral("log形式ﾌｧｲﾙを開く(&O)"));
+  addItem(file, QStringLiteral("mnuFileConnect"), QStringLiteral("ｻｰﾊﾞｰに接続(&C)..."), &frmMain::ConnectCommand);
   open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   connect(open, &QAction::triggered, this, [this] { LogOpen(0); });
   QAction* open2 = addItem(file, QStringLiteral("mnuFileOpen2"), QStringLiteral("mdb形式ﾌｧｲﾙを開く(&M)"));
   connect(open2, &QAction::triggered, this, [this] { MdbOpen(0); });
   file->addSeparator();
+  addItem(file, QStringLiteral("mnuFileClose"), QStringLiteral("閉じる(&L)"), &frmMain::CloseCommand)->setEnabled(false);
   QAction* save = addItem(file, QStringLiteral("mnuFileSave"), QStringLiteral("上書き保存(&S)"), &frmMain::SaveCommand);
   save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   addItem(file, QStringLiteral("mnuFileSaveAs"), QStringLiteral("名前を付けて保存(&A)..."), &frmMain::SaveAsCommand);
@@ -390,7 +392,9 @@ bool frmMain::viewCommandsEnabled() const { return ToolCmd[0]->isEnabled(); }
 bool frmMain::normalAccessOnly() const { return Check1->isChecked(); }
 
 void frmMain::setSaveEnabled(bool enabled) {
-  menuItem(QStringLiteral("mnuFileSave"))->setEnabled(enabled);
+  // A server's rows are saved only under a new name, into a file of their own.
+  menuItem(QStringLiteral("mnuFileSave"))->setEnabled(enabled && !session_.server);
+  menuItem(QStringLiteral("mnuFileClose"))->setEnabled(enabled);
   menuItem(QStringLiteral("mnuFileSaveAs"))->setEnabled(enabled);
 }
 

@@ -21,6 +21,7 @@ class QTimer;
 class QToolBar;
 class QUrl;
 class StatusPanel;
+struct ServerConnection;
 class ViewController;
 
 class frmMain : public QMainWindow, public MainWindowHost {
@@ -56,6 +57,13 @@ class frmMain : public QMainWindow, public MainWindowHost {
   void MdbOpen(int mode);
   void SaveCommand();
   void SaveAsCommand();
+  // "ｻｰﾊﾞｰに接続": a server's rows become the current data.
+  void ConnectCommand();
+  // Makes the rows of a server the connection window connected to the current data and
+  // opens the all-addresses view on them.
+  void openServer(const ServerConnection& connection);
+  // "閉じる": closes the windows and ends the current data (a server connection too).
+  void CloseCommand();
   // "HTMLﾚﾎﾟｰﾄ出力": the report of the current list window's view.
   void ReportCommand();
   void ToolCmdClick(int index);
@@ -99,6 +107,9 @@ class frmMain : public QMainWindow, public MainWindowHost {
   void unloadChildren(bool lastFirst);
   void runOpen(OpenOutcome (*run)(Session&, ImportObserver&));
   void setSaveEnabled(bool enabled);
+  void showCurrentServer();
+  void endCurrentData();
+  void SaveServerAs();
   void check1Changed(bool checked);
   void fillWindowMenu();
   void arrange(int how);
@@ -118,6 +129,7 @@ class frmMain : public QMainWindow, public MainWindowHost {
   StatusPanel* status1_ = nullptr;  // panels_[0]
   QTimer* clock_ = nullptr;
   bool startMaximized_ = false;
+  bool serverReadOnly_ = false;  // the server's login may only read
   bool designedSize_ = false;  // no stored size: the window opens at the program's choice
   QRect restoredTwips_, restoredPixels_;
   bool unloaded_ = false;

@@ -22,6 +22,8 @@
 #include "analyzer/shell/main_commands.h"
 #include "analyzer/shell/startup.h"
 #include "analyzer/shell/status_texts.h"
+#include "analyzer/store/data_source.h"
+#include "analyzer/store/server_open.h"
 #include "analyzer/store/stored_db.h"
 #include "analyzer/tools/frmPing.h"
 #include "analyzer/ui/busy_pointer.h"
@@ -137,6 +139,11 @@ void frmMain::runOpen(OpenOutcome (*run)(Session&, ImportObserver&)) {
   // The import's record count comes first; the list window that opens next writes its
   // own, fuller text over it.
   if (!o.statusText1.isEmpty()) setStatusText(1, o.statusText1);
+  if (session_.server) {
+    showCurrentServer();
+    ToolCmdClick(0);
+    return;
+  }
   ToolCmdClick(0);
   setSaveEnabled(true);
   setCaption(MainCaption(true));
@@ -160,7 +167,8 @@ void frmMain::LogOpen(int mode) {
     p.dataPath = pick.folder;
     session_.cmdFiles = pick.files;
   }
-  runOpen(&LogOpenRun);
+  // While a server is the current data, the logs go into it.
+  runOpen(session_.server ? &ServerLogOpenRun : &LogOpenRun);
 }
 
 void frmMain::MdbOpen(int mode) {
@@ -178,6 +186,26 @@ void frmMain::MdbOpen(int mode) {
     session_.prefs.dataPath2 = pick.folder;
     session_.cmdFiles = pick.files;
   }
+  if (session_.server) {
+    // The saved databases go into the server, or the file is opened in its place.
+    const int answer = ShowMsg(QStringLiteral("mdb形式ﾌｧｲﾙを開く"),
+                               QStringLiteral("選んだﾃﾞｰﾀﾍﾞｰｽをｻｰﾊﾞｰ %1 に結合しますか？\r\n"
+                                              "「いいえ」でｻｰﾊﾞｰとの接続を終え、ﾌｧｲﾙを開きます。")
+                                   .arg(CurrentData(session_).shownName()),
+                               ui::MsgAskYesNoCancel);
+    if (answer == ui::ButtonYes) {
+      if (serverReadOnly_) {
+        ShowMsg(QStringLiteral("mdb形式ﾌｧｲﾙを開く"), ReadOnlyReasonText(), ui::MsgInfoOk);
+        return;
+      }
+      runOpen(&ServerMdbMergeRun);
+      return;
+    }
+    if (answer != ui::ButtonNo) return;
+    const QStringList files = session_.cmdFiles;
+    endCurrentData();
+    session_.cmdFiles = files;
+  }
   runOpen(&MdbOpenRun);
 }
 
@@ -192,6 +220,10 @@ void frmMain::SaveCommand() {
 }
 
 void frmMain::SaveAsCommand() {
+  if (session_.server) {
+    SaveServerAs();
+    return;
+  }
   ui::FileDialogRequest req;
   req.title = QStringLiteral("名前を付けて保存");
   req.filter = kMdbFilter;
@@ -215,7 +247,7 @@ void frmMain::ReportCommand() {
   }
   const TallyRequestInfo view = grid->viewRequest();
   ReportJob job;
-  job.dbPath = session_.curDbPath;
+  job.source = CurrentData(session_);
   const Preferences& prefs = session_.prefs;
   const TargetUrlCondition target =
       BuildTargetUrlCondition(view.targetChoice, view.specifiedUrl, prefs.defaultDocs, prefs.homePageExts);

@@ -45,6 +45,38 @@ QString HeadHash(const QString& path) {
   return QString::fromLatin1(hash.result().toHex());
 }
 
+db::ServerDatabase::ImportedFile ServerFileRecord(const QString& path) {
+  const QFileInfo info(path);
+  db::ServerDatabase::ImportedFile record;
+  record.name = info.fileName();
+  record.size = info.size();
+  record.headHash = HeadHash(path);
+  record.host = QSysInfo::machineHostName();
+  return record;
+}
+
+std::optional<db::ServerDatabase::ImportedFile> CompleteServerImport(db::ServerDatabase& server,
+                                                                     db::RowAppender& appender,
+                                                                     db::ServerDatabase::ImportedFile& record,
+                                                                     qint64 rows, bool again) {
+  appender.finish();
+  // Two machines may import the same file at once: the second to finish gives way.
+  if (!again)
+    if (auto before = server.findImported(record.name, record.headHash)) return before;
+  record.rows = rows;
+  record.importedAt = QDateTime::currentDateTimeUtc();
+  server.recordImported(record);
+  return std::nullopt;
+}
+
+QStringList TakeBackServerImport(db::ServerDatabase& server, quint64 importId) {
+  try {
+    return server.dropImport(store::kTable, importId);
+  } catch (const db::DbError&) {
+    return {server.shownName()};
+  }
+}
+
 ServerImportReport ImportIntoServer(db::ServerDatabase& server, Session& session, const QStringList& files, bool again,
                                     ImportObserver& observer, const ServerImportEvents& events) {
   ServerImportReport report;
@@ -76,11 +108,7 @@ ServerImportReport ImportIntoServer(db::ServerDatabase& server, Session& session
       if (events.unread) events.unread(path, QStringLiteral("not a log file"));
       continue;
     }
-    db::ServerDatabase::ImportedFile record;
-    record.name = QFileInfo(path).fileName();
-    record.size = QFileInfo(path).size();
-    record.headHash = HeadHash(path);
-    record.host = QSysInfo::machineHostName();
+    db::ServerDatabase::ImportedFile record = ServerFileRecord(path);
     if (!again) {
       if (const auto before = server.findImported(record.name, record.headHash)) {
         ++report.filesBefore;
@@ -142,21 +170,12 @@ ServerImportReport ImportIntoServer(db::ServerDatabase& server, Session& session
         ++outcome.rows;
       }
       observer.fileEnded(path);
-      if (!outcome.stopped) {
-        appender->finish();
-        // Two machines may import the same file at once: the second to finish gives way.
-        if (!again)
-          if (const auto before = server.findImported(record.name, record.headHash)) {
-            outcome.before = true;
-            ++report.filesBefore;
-            if (events.importedBefore) events.importedBefore(path, *before);
-          }
-        if (!outcome.before) {
-          record.rows = outcome.rows;
-          record.importedAt = QDateTime::currentDateTimeUtc();
-          server.recordImported(record);
+      if (!outcome.stopped)
+        if (const auto before = CompleteServerImport(server, *appender, record, outcome.rows, again)) {
+          outcome.before = true;
+          ++report.filesBefore;
+          if (events.importedBefore) events.importedBefore(path, *before);
         }
-      }
     } catch (const db::DbError& e) {
       report.failure = QStringLiteral("%1: %2 (broken off near line %3; %4 rows of this file were sent and are taken back)")
                            .arg(path, e.text())
@@ -164,11 +183,7 @@ ServerImportReport ImportIntoServer(db::ServerDatabase& server, Session& session
                            .arg(outcome.rows);
     }
     if (!report.failure.isEmpty() || outcome.stopped || outcome.before) {
-      try {
-        report.unreachedServers = server.dropImport(store::kTable, record.importId);
-      } catch (const db::DbError&) {
-        report.unreachedServers << server.shownName();
-      }
+      report.unreachedServers = TakeBackServerImport(server, record.importId);
       if (outcome.stopped) report.stopped = true;
       if (!outcome.before) break;
       continue;

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // What happened to each file, as it happens.
 struct ServerImportEvents {
@@ -39,6 +40,24 @@ struct ServerImportReport {
 // The SHA-256 of the first MiB of a file as stored (compressed or not), in hex; empty
 // when it cannot be read.
 QString HeadHash(const QString& path);
+
+// The steps every kind of file takes on its way into a server (log files here, database
+// files in server_transfer.h).
+//
+// The record of the file at `path` before its rows go: its name, size, head hash and
+// this machine.
+db::ServerDatabase::ImportedFile ServerFileRecord(const QString& path);
+// Stores the rows appended under record.importId and records the file with `rows` rows.
+// Without `again`, a file that another import recorded meanwhile is not recorded twice:
+// that import's record comes back, and the rows are the caller's to take back. Throws
+// DbError.
+std::optional<db::ServerDatabase::ImportedFile> CompleteServerImport(db::ServerDatabase& server,
+                                                                     db::RowAppender& appender,
+                                                                     db::ServerDatabase::ImportedFile& record,
+                                                                     qint64 rows, bool again);
+// Deletes the rows of an import that did not complete; returns the servers that could
+// not be reached.
+QStringList TakeBackServerImport(db::ServerDatabase& server, quint64 importId);
 
 // Imports `files` into the table WWW of `server`, with the filter and time zone of
 // `session`'s preferences. `again` imports files that were imported before.

@@ -2,10 +2,13 @@
 // The analyzer's process-wide values. The main window owns one Session for the life of
 // the process and hands it to the logic that reads or changes it.
 
+#include "platform/db/engine.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
 
 // Values kept in the settings store and read at start-up.
 struct Preferences {
@@ -35,6 +38,8 @@ struct Session {
   QString osFamily;   // "" on this platform
   QString saveDbPath;
   QString curDbPath;
+  // The server whose rows are the current data; none while the data is a file.
+  std::optional<db::ServerLogin> server;
   QStringList cmdFiles;  // files of the current import or open
   int dataState = 0;     // 0 nothing loaded, 1 work database filled, 2 stored database open in place
   // Where the data loaded now was last saved, or a file the user agreed to have replaced

@@ -106,6 +106,9 @@ class RecordSet {
   virtual bool isComplete() const { return true; }
   // Collects more keys of an incomplete dynaset; returns true when complete.
   virtual bool fetchMoreKeys(int /*maxRows*/) { return true; }
+  // Whether moving over the rows, counting them or reading them may wait on a server. A
+  // window reads such a set on a worker thread only, one call at a time.
+  virtual bool remote() const { return false; }
 
   virtual bool bof() const = 0;
   virtual bool eof() const = 0;
@@ -249,6 +252,9 @@ class ServerDatabase : public Database {
   virtual void createLayout(const QString& table, const QVector<FieldDef>& fields, const QString& timeColumn,
                             const QString& cluster) = 0;
   virtual QString serverVersion() = 0;
+  // Whether the login may only read (the server's readonly setting is not 0): imports and
+  // uploads are refused by the server.
+  virtual bool readOnly() const = 0;
   // The URL and database as shown to the user.
   virtual QString shownName() const = 0;
 

@@ -1,13 +1,16 @@
 // The server store against the real local cluster of the test run (TAVRIN_TEST_SERVER,
 // TAVRIN_CLUSTER_DIR): the same answers as a file imported from the same logs, the
-// faults a user meets, and imports that break off or run side by side.
+// faults a user meets, imports that break off or run side by side, and rows moved
+// between the server and database files.
 
+#include "platform/db/engine.h"
 #include "tests/analyzer/cli/cli_text_run.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -255,6 +258,178 @@ TEST_F(ServerStore, AnImportBrokenOffByAStoppedShardIsTakenBackAndARerunStoresEa
   const CliText again = cli({"import", log});
   ASSERT_EQ(again.exit, 0) << again.err.toStdString();
   EXPECT_EQ(count(), 1500000);
+}
+
+// The rows of WWW in a database file.
+qint64 rowsOf(const QString& path) {
+  const CliText c = runCliText({"query", path, "SELECT COUNT(*) FROM WWW"});
+  EXPECT_EQ(c.exit, 0) << c.err.toStdString();
+  return c.out.split(QStringLiteral("\r\n")).value(1).toLongLong();
+}
+
+TEST_F(ServerStore, AnExportHoldsTheRowsOfItsViewAndIsLikeAnImportedFile) {
+  writeAwkwardLogs(dir.path());
+  const QString file = dir.path() + QStringLiteral("/logs.mdb");
+  const QStringList logs = awkwardLogs(dir.path());
+  ASSERT_EQ(runCliText(QStringList{"import", "-o", file, "--time-zone", "Asia/Tokyo"} + logs).exit, 0);
+  ASSERT_EQ(cli(QStringList{"import", "--time-zone", "Asia/Tokyo"} + logs).exit, 0);
+
+  const QList<QStringList> views = {
+      {"--kind", "all"},
+      {"--kind", "private", "--pattern", "192.168.*"},
+      {"--kind", "errors", "--from", "2026/12/03"},
+      {"--kind", "all", "--ok-only", "--from", "2026/12/02", "--to", "2026/12/07", "--weekdays", "1,4,7"},
+      {"--kind", "global", "--pattern", "192.168.*", "--target", "home"},
+      {"--kind", "all", "--url", "*.htm"},
+  };
+  for (qsizetype i = 0; i < views.size(); ++i) {
+    const QStringList& view = views[i];
+    SCOPED_TRACE(view.join(u' ').toStdString());
+    const QString out = dir.path() + QStringLiteral("/export%1.mdb").arg(i);
+    const CliText exported = cli(QStringList{"export", "-o", out} + view);
+    ASSERT_EQ(exported.exit, 0) << exported.err.toStdString();
+    // The view shows the same rows in the same order on the export as on the file, and the
+    // export holds no other row.
+    const CliText onFile = runCliText(QStringList{"view", file} + view);
+    const CliText onExport = runCliText(QStringList{"view", out} + view);
+    ASSERT_EQ(onFile.exit, 0) << onFile.err.toStdString();
+    EXPECT_TRUE(onExport.out == onFile.out) << firstDifference(onExport.out, onFile.out);
+    const qint64 shown = onFile.out.count(QStringLiteral("\r\n")) - 1;
+    EXPECT_GT(shown, 0);
+    EXPECT_EQ(rowsOf(out), shown);
+    EXPECT_TRUE(exported.out.startsWith(QStringLiteral("exported %1 rows, 2026/12/").arg(shown))) << exported.out.toStdString();
+  }
+
+  // The whole export is laid out as the file import lays a file out, and merges like one.
+  const QString all = dir.path() + QStringLiteral("/export0.mdb");
+  {
+    const auto exported = db::Database::open(all, db::OpenMode::ReadOnlyShared);
+    const auto imported = db::Database::open(file, db::OpenMode::ReadOnlyShared);
+    EXPECT_EQ(exported->tableNames(), imported->tableNames());
+    const auto a = exported->fields(QStringLiteral("WWW")), b = imported->fields(QStringLiteral("WWW"));
+    ASSERT_EQ(a.size(), b.size());
+    for (qsizetype c = 0; c < a.size(); ++c) {
+      EXPECT_EQ(a[c].name, b[c].name);
+      EXPECT_EQ(a[c].type, b[c].type) << a[c].name.toStdString();
+    }
+    QStringList ia = exported->indexNames(QStringLiteral("WWW")), ib = imported->indexNames(QStringLiteral("WWW"));
+    ia.sort();
+    ib.sort();
+    EXPECT_EQ(ia, ib);
+    EXPECT_EQ(ia.size(), 3);
+  }
+  const QString withExport = dir.path() + QStringLiteral("/m1.mdb"), twice = dir.path() + QStringLiteral("/m2.mdb");
+  ASSERT_EQ(runCliText({"merge", "-o", withExport, file, all}).exit, 0);
+  ASSERT_EQ(runCliText({"merge", "-o", twice, file, file}).exit, 0);
+  for (const QStringList& command : {QStringList{"view", "--kind", "all"}, QStringList{"tally", "--report", "url-time"}}) {
+    SCOPED_TRACE(command.join(u' ').toStdString());
+    QStringList x = command, y = command;
+    x.insert(1, withExport);
+    y.insert(1, twice);
+    const CliText merged = runCliText(x), reference = runCliText(y);
+    ASSERT_EQ(reference.exit, 0) << reference.err.toStdString();
+    EXPECT_TRUE(merged.out == reference.out) << firstDifference(merged.out, reference.out);
+  }
+}
+
+TEST_F(ServerStore, AnExportLeavesAnExistingFileAloneUnlessToldToReplaceIt) {
+  writeAwkwardLogs(dir.path());
+  ASSERT_EQ(cli(QStringList{"import", "--time-zone", "Asia/Tokyo"} + awkwardLogs(dir.path())).exit, 0);
+  const QString out = dir.path() + QStringLiteral("/old.mdb");
+  writeFile(out, "an older file");
+  const auto leftOver = [&] { return QDir(dir.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden); };
+
+  const CliText refused = cli({"export", "-o", out});
+  EXPECT_EQ(refused.exit, 1);
+  EXPECT_TRUE(refused.err.contains(QStringLiteral("exists")) && refused.err.contains(QStringLiteral("--replace")))
+      << refused.err.toStdString();
+  QFile old(out);
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(old.readAll(), QByteArray("an older file"));
+  old.close();
+
+  // A database that is not there fails before anything is written.
+  const QString missing = dir.path() + QStringLiteral("/none.mdb");
+  const CliText noDatabase = runCliText({"export", "-o", missing, "--server", serverUrl(), "--database", "no_such_db"});
+  EXPECT_EQ(noDatabase.exit, 1);
+  EXPECT_TRUE(noDatabase.err.contains(QStringLiteral("no_such_db"))) << noDatabase.err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(missing));
+  EXPECT_EQ(cli({"export", "-o", dir.path() + QStringLiteral("/no/such/folder.mdb")}).exit, 1);
+  EXPECT_EQ(leftOver(), QStringList());
+
+  const CliText replaced = cli({"export", "-o", out, "--replace"});
+  ASSERT_EQ(replaced.exit, 0) << replaced.err.toStdString();
+  EXPECT_EQ(rowsOf(out), count());
+  EXPECT_EQ(leftOver(), QStringList());
+}
+
+TEST_F(ServerStore, MergedDatabasesAnswerAsOneFileHoldingThemAll) {
+  writeAwkwardLogs(dir.path());
+  const QStringList logs = awkwardLogs(dir.path());
+  const QString a = dir.path() + QStringLiteral("/a.mdb"), b = dir.path() + QStringLiteral("/b.mdb"),
+                both = dir.path() + QStringLiteral("/both.mdb");
+  ASSERT_EQ(runCliText({"import", "-o", a, "--time-zone", "Asia/Tokyo", logs[0]}).exit, 0);
+  ASSERT_EQ(runCliText({"import", "-o", b, "--time-zone", "Asia/Tokyo", logs[1], logs[2]}).exit, 0);
+  ASSERT_EQ(runCliText({"merge", "-o", both, a, b}).exit, 0);
+  const QString notOurs = dir.path() + QStringLiteral("/other.mdb"), text = dir.path() + QStringLiteral("/text.mdb");
+  db::Database::create(notOurs)->execute(QStringLiteral("CREATE TABLE customers(id INTEGER)"));
+  writeFile(text, "not a database");
+
+  // Files that are not this program's databases are refused as the file merge refuses them,
+  // and the others go in.
+  const CliText merged = cli({"merge", notOurs, a, text, b});
+  ASSERT_EQ(merged.exit, 0) << merged.err.toStdString();
+  EXPECT_TRUE(merged.err.contains(notOurs + QStringLiteral(": 上記ﾌｧｲﾙはTavrin用のmdbﾌｧｲﾙではありません。")))
+      << merged.err.toStdString();
+  EXPECT_TRUE(merged.err.contains(QStringLiteral("skipped: ") + text)) << merged.err.toStdString();
+  EXPECT_TRUE(merged.out.startsWith(QStringLiteral("merged 2 files, %1 rows").arg(rowsOf(both)))) << merged.out.toStdString();
+
+  const QList<QStringList> commands = {
+      {"view", "--kind", "all"},
+      {"view", "--kind", "errors"},
+      {"tally", "--report", "url"},
+      {"tally", "--report", "url-time", "--bucket", "hour"},
+      {"tally", "--report", "weekday-hour"},
+  };
+  for (const QStringList& command : commands) {
+    SCOPED_TRACE(command.join(u' ').toStdString());
+    QStringList onFile = command;
+    onFile.insert(1, both);
+    const CliText fromFile = runCliText(onFile), fromServer = cli(command);
+    ASSERT_EQ(fromServer.exit, 0) << fromServer.err.toStdString();
+    EXPECT_TRUE(fromServer.out == fromFile.out) << firstDifference(fromServer.out, fromFile.out);
+  }
+
+  // Once merged, a file is left out unless asked again.
+  const qint64 rows = count();
+  const CliText second = cli({"merge", a});
+  EXPECT_EQ(second.exit, 0) << second.err.toStdString();
+  EXPECT_TRUE(second.err.contains(a + QStringLiteral(": merged before"))) << second.err.toStdString();
+  EXPECT_EQ(count(), rows);
+  ASSERT_EQ(cli({"merge", "--again", a}).exit, 0);
+  EXPECT_EQ(count(), rows + rowsOf(a));
+}
+
+TEST_F(ServerStore, AMergeBrokenOffPartWayTakesThatFilesRowsBack) {
+  writeAwkwardLogs(dir.path());
+  const QString good = dir.path() + QStringLiteral("/good.mdb"), bad = dir.path() + QStringLiteral("/bad.mdb");
+  ASSERT_EQ(runCliText({"import", "-o", good, awkwardLogs(dir.path()).first()}).exit, 0);
+  // Enough rows that blocks are on the server before the row that cannot go there.
+  QByteArray log;
+  for (int i = 0; i < 150000; ++i)
+    log += "10.0.0." + QByteArray::number(i % 250) + ", -, 12/1/26, 10:00:" + QByteArray::number(i % 60) +
+           ", W3SVC1, WEB1, 10.0.0.1, 1, 2, 3, 200, 0, GET, /p" + QByteArray::number(i) + ".htm, -,\r\n";
+  writeFile(dir.path() + QStringLiteral("/big.log"), log);
+  ASSERT_EQ(runCliText({"import", "-o", bad, dir.path() + QStringLiteral("/big.log")}).exit, 0);
+  db::Database::open(bad)->execute(QStringLiteral("UPDATE WWW SET 接続日時 = 'garbage' WHERE 対象URL = '/p149999.htm'"));
+
+  const CliText broken = cli({"merge", good, bad});
+  EXPECT_EQ(broken.exit, 1);
+  EXPECT_TRUE(broken.err.contains(QStringLiteral("broken off")) && broken.err.contains(QStringLiteral("150000行目")))
+      << broken.err.toStdString();
+  EXPECT_EQ(count(), rowsOf(good));
+  // The file stored before the break stays recorded.
+  EXPECT_TRUE(cli({"merge", good}).err.contains(QStringLiteral("merged before")));
 }
 
 TEST(ServerFaults, AreToldClearlyAndAtOnce) {

@@ -62,6 +62,7 @@ struct Exchange {
   QByteArray errorBody;
   bool pumpAsked = false;
   bool interrupted = false;
+  QString queryId;
   QPointer<QNetworkReply> reply;  // worker thread only
 };
 
@@ -111,9 +112,34 @@ class Worker : public QObject {
     ex->cv.notify_all();
   }
 
+  // Breaks the exchanges off, and asks the server to stop their queries: a server that
+  // waits for the end of a query before it answers does not notice the client leaving.
   void abortAll() {
-    for (const auto& ex : std::set<std::shared_ptr<Exchange>>(live_))
-      if (ex->reply) ex->reply->abort();
+    QStringList ids;
+    QNetworkRequest kill;
+    for (const auto& ex : std::set<std::shared_ptr<Exchange>>(live_)) {
+      if (!ex->reply) continue;
+      ids << u'\'' + ex->queryId + u'\'';
+      kill = ex->reply->request();
+      ex->reply->abort();
+    }
+    if (ids.isEmpty() || !manager_) return;
+    QUrl url = kill.url().adjusted(QUrl::RemoveQuery);
+    kill.setUrl(url);
+    kill.setTransferTimeout(10000);
+    QNetworkReply* reply =
+        manager_->post(kill, QStringLiteral("KILL QUERY WHERE query_id IN (%1) ASYNC").arg(ids.join(u',')).toUtf8());
+    ++kills_;
+    QObject::connect(reply, &QNetworkReply::finished, this, [this, reply] {
+      reply->deleteLater();
+      if (--kills_ == 0 && quitAfterKills_) QThread::currentThread()->quit();
+    });
+  }
+
+  // Ends the thread once the requests to stop queries are answered.
+  void quitWhenKillsSent() {
+    quitAfterKills_ = true;
+    if (kills_ == 0) QThread::currentThread()->quit();
   }
 
  private:
@@ -142,6 +168,8 @@ class Worker : public QObject {
 
   ServerLogin login_;
   QNetworkAccessManager* manager_ = nullptr;
+  int kills_ = 0;
+  bool quitAfterKills_ = false;
   std::set<std::shared_ptr<Exchange>> live_;
 };
 
@@ -199,8 +227,13 @@ HttpLink::HttpLink(ServerLogin login) : d_(std::make_unique<Impl>()) {
 
 HttpLink::~HttpLink() {
   abortAll();
-  d_->thread.quit();
-  d_->thread.wait();
+  Worker* w = d_->worker;
+  QMetaObject::invokeMethod(w, [w] { w->quitWhenKillsSent(); }, Qt::QueuedConnection);
+  // A server that does not answer the request to stop is not waited for long.
+  if (!d_->thread.wait(3000)) {
+    d_->thread.quit();
+    d_->thread.wait();
+  }
 }
 
 const ServerLogin& HttpLink::login() const { return d_->login; }
@@ -218,7 +251,8 @@ std::unique_ptr<Answer> HttpLink::send(const QString& statement, const QByteArra
   // The answer comes only when the statement is done: an error part-way cannot pass for
   // a short result.
   add(QStringLiteral("wait_end_of_query"), QStringLiteral("1"));
-  add(QStringLiteral("query_id"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+  const QString queryId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  add(QStringLiteral("query_id"), queryId);
   for (const auto& [name, value] : settings) add(name, value);
   const bool statementInUrl = !data.isEmpty();
   if (statementInUrl) add(QStringLiteral("query"), statement);
@@ -232,6 +266,7 @@ std::unique_ptr<Answer> HttpLink::send(const QString& statement, const QByteArra
   request.setTransferTimeout(d_->login.timeoutMs);
   if (url.scheme() == u"https") request.setSslConfiguration(d_->tls);
   auto ex = std::make_shared<Exchange>();
+  ex->queryId = queryId;
   const QByteArray body = statementInUrl ? data : statement.toUtf8();
   Worker* w = d_->worker;
   QMetaObject::invokeMethod(w, [w, ex, request, body] { w->start(ex, request, body); }, Qt::QueuedConnection);

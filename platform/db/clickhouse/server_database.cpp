@@ -4,6 +4,7 @@
 #include "platform/db/clickhouse/http_link.h"
 #include "platform/db/clickhouse/layout.h"
 #include "platform/db/clickhouse/row_binary.h"
+#include "platform/db/clickhouse/seek_set.h"
 #include "platform/db/clickhouse/server_sets.h"
 #include "platform/db/clickhouse/translate.h"
 #include "platform/db/dialect.h"
@@ -57,12 +58,14 @@ class ClickHouseDatabase : public ServerDatabase {
   explicit ClickHouseDatabase(const ServerLogin& login)
       : login_(login), link_(std::make_shared<ch::HttpLink>(withoutDatabase(login))) {
     const QByteArray answer =
-        link_->run(QStringLiteral("SELECT version(), (SELECT count() FROM system.databases WHERE name = %1)")
+        link_->run(QStringLiteral("SELECT version(), (SELECT count() FROM system.databases WHERE name = %1), "
+                                  "(SELECT value FROM system.settings WHERE name = 'readonly')")
                        .arg(sqlString(login_.database)));
     const QList<QByteArray> parts = answer.trimmed().split('\t');
-    if (parts.size() != 2) throw DbError(QStringLiteral("ｻｰﾊﾞｰ %1 の応答が読めません。").arg(shownName()));
+    if (parts.size() != 3) throw DbError(QStringLiteral("ｻｰﾊﾞｰ %1 の応答が読めません。").arg(shownName()));
     version_ = QString::fromUtf8(parts[0]);
     hasDatabase_ = parts[1] == "1";
+    readOnly_ = parts[2] != "0";
   }
 
   // --- Database -----------------------------------------------------------------
@@ -102,6 +105,16 @@ class ClickHouseDatabase : public ServerDatabase {
     };
     if (t.kind == dialect::to_clickhouse::Translation::Kind::CrossTab)
       return ch::openCrossTabSet(run, t, source, kind, reopen);
+    if (kind == RecordSetKind::Dynaset) {
+      // A list of rows: read page by page, whatever its length.
+      const auto runDialect = [self, run](const QString& q) {
+        const auto db = self.lock();
+        if (!db) throw DbError(QStringLiteral("ｻｰﾊﾞｰとの接続は閉じられています。"));
+        return run(dialect::to_clickhouse::translate(q, (*db)->schema()).sql);
+      };
+      const auto fieldsOf = [this](const QString& table) { return fields(table); };
+      if (auto seek = ch::openSeekSet(query, fieldsOf, runDialect, reopen)) return seek;
+    }
     return ch::openPlainSet(run, t.sql, source, kind, reopen);
   }
   std::unique_ptr<RowAppender> appender(const QString&) override {
@@ -177,6 +190,7 @@ class ClickHouseDatabase : public ServerDatabase {
     tables_.reset();
   }
   QString serverVersion() override { return version_; }
+  bool readOnly() const override { return readOnly_; }
   QString shownName() const override {
     return ch::shownUrl(login_.url) + QStringLiteral(" (") + login_.database + u')';
   }
@@ -400,6 +414,7 @@ class ClickHouseDatabase : public ServerDatabase {
   ServerLogin login_;
   std::shared_ptr<ch::HttpLink> link_;
   std::shared_ptr<ClickHouseDatabase*> self_ = std::make_shared<ClickHouseDatabase*>(this);
+  bool readOnly_ = false;
   QString version_;
   bool hasDatabase_ = false;
   mutable std::mutex tablesMutex_;

@@ -14,14 +14,14 @@ namespace {
 // program's own back afterwards.
 struct HeldReads {
   HeldReads() : saved(tableReads()) {
-    tableReads().span = [this](ViewSpanInfo& span, const QString& path, const SpanFilter& filter,
+    tableReads().span = [this](ViewSpanInfo& span, const DataSource& source, const SpanFilter& filter,
                                sys::BackgroundTask::Stop& stop) {
       hold(stop, spanStarted);
-      if (!stop.requested()) ReadViewSpan(span, path, filter);
+      if (!stop.requested()) ReadViewSpan(span, source.path, filter);
     };
-    tableReads().count = [this](const QString& path, const QString& query, sys::BackgroundTask::Stop& stop) {
+    tableReads().count = [this](const DataSource& source, const QString& query, sys::BackgroundTask::Stop& stop) {
       hold(stop, countStarted);
-      return saved.count(path, query, stop);
+      return saved.count(source, query, stop);
     };
   }
   ~HeldReads() {
