@@ -64,6 +64,11 @@ const std::vector<SettingDef>& analyzerSettingKeys() {
       {"TargetURL3", "URL#", ""},
       {"TargetURL4", "URL#", ""},
       {"CSVList", "List#", ""},
+      // The last servers connected to; a password is never here (the desktop keyring).
+      {"Servers", "URL#", ""},
+      {"Servers", "Database#", ""},
+      {"Servers", "User#", ""},
+      {"Servers", "SavePassword#", "0"},
   };
   return keys;
 }

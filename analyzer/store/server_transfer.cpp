@@ -7,11 +7,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QTimeZone>
 
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
 
 namespace {
@@ -101,6 +103,42 @@ QDateTime dateTimeOf(const char (&when)[19]) {
   return QDateTime::fromString(QString::fromLatin1(when, 19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+// The export asks for its rows a span of whole hours at a time, each span holding about
+// kSpanRows rows (an hour with more is a span of its own): the server sorts and sends one
+// span at a time, so neither side holds more than that, and rows of one time never part.
+constexpr qint64 kSpanRows = 100000;
+
+struct Span {
+  QDateTime from, to;  // from <= 接続日時 < to
+  qint64 rows = 0;
+};
+
+QString timeLiteral(const QDateTime& t) {
+  return u'#' + t.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) + u'#';
+}
+
+// The spans of the rows that match `condition`, in time order.
+QList<Span> hourSpans(db::ServerDatabase& server, const QString& condition) {
+  const QString where = condition.isEmpty() ? QString() : QStringLiteral(" WHERE (") + condition + u')';
+  auto rs = server.openRecordSet(QStringLiteral("SELECT DateValue(接続日時), Hour(接続日時), COUNT(*) FROM WWW") + where +
+                                     QStringLiteral(" GROUP BY DateValue(接続日時), Hour(接続日時)"),
+                                 db::RecordSetKind::Snapshot);
+  // Times are the wall clock as logged: hours are counted in UTC, where none is skipped.
+  std::map<QDateTime, qint64> hours;
+  for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+    hours[QDateTime(rs->value(0).toDate(), QTime(rs->value(1).toInt(), 0), QTimeZone::utc())] += rs->value(2).toLongLong();
+  QList<Span> spans;
+  for (const auto& [hour, rows] : hours) {
+    if (spans.isEmpty() || spans.last().rows + rows > kSpanRows) {
+      if (!spans.isEmpty()) spans.last().to = hour;
+      spans << Span{hour, {}, 0};
+    }
+    spans.last().rows += rows;
+  }
+  if (!spans.isEmpty()) spans.last().to = hours.rbegin()->first.addSecs(3600);
+  return spans;
+}
+
 // A file written beside its final name: removed again unless it was moved there.
 class PartFile {
  public:
@@ -154,6 +192,7 @@ ServerExportReport ExportFromServer(db::ServerDatabase& server, const QString& c
   ServerExportReport report;
   const QFileInfo target(outPath);
   const auto fail = [&](const QString& why) {
+    report.rows = 0;
     report.failure = outPath + QStringLiteral(": ") + why;
     return report;
   };
@@ -164,11 +203,13 @@ ServerExportReport ExportFromServer(db::ServerDatabase& server, const QString& c
   }
   if (!QFileInfo(target.absolutePath()).isDir()) return fail(QStringLiteral("the folder does not exist"));
 
-  const QString where = condition.trimmed().isEmpty() ? QString() : QStringLiteral(" WHERE (") + condition + u')';
+  const QString matching = condition.trimmed().isEmpty() ? QString() : u'(' + condition + QStringLiteral(") AND ");
   char when[19], first[19], last[19];
   try {
-    // The count goes first: a condition the server cannot take fails before any file is made.
-    const qint64 total = server.singleValue(QStringLiteral("SELECT COUNT(*) FROM WWW") + where).toLongLong();
+    // The spans go first: a condition the server cannot take fails before any file is made.
+    const QList<Span> spans = hourSpans(server, condition.trimmed());
+    qint64 total = 0;
+    for (const Span& s : spans) total += s.rows;
 
     QTemporaryFile reserve(target.absolutePath() + u'/' + target.fileName() + QStringLiteral(".XXXXXX.part"));
     reserve.setAutoRemove(false);
@@ -179,15 +220,16 @@ ServerExportReport ExportFromServer(db::ServerDatabase& server, const QString& c
     MakeLogDb(part.path());
     auto file = db::Database::open(part.path(), db::OpenMode::ReadWrite);
     TuneForBulkWrites(*file);
-    {
-      auto set = server.openRecordSet(QStringLiteral("SELECT * FROM WWW") + where + QStringLiteral(" ORDER BY 接続日時"),
+    auto appender = file->appender(store::kTable);
+    file->beginTransaction();
+    observer.setLabel1(server.shownName());
+    QElapsedTimer clock;
+    clock.start();
+    for (const Span& span : spans) {
+      auto set = server.openRecordSet(QStringLiteral("SELECT * FROM WWW WHERE %1接続日時 >= %2 AND 接続日時 < %3 ORDER BY 接続日時")
+                                          .arg(matching, timeLiteral(span.from), timeLiteral(span.to)),
                                       db::RecordSetKind::Snapshot);
       auto rows = set->textRows(wwwColumns(*set));
-      auto appender = file->appender(store::kTable);
-      file->beginTransaction();
-      observer.setLabel1(server.shownName());
-      QElapsedTimer clock;
-      clock.start();
       while (rows->next()) {
         bindTexts(*rows, *appender, when);
         appender->append();
@@ -198,27 +240,25 @@ ServerExportReport ExportFromServer(db::ServerDatabase& server, const QString& c
           observer.setProgress(total > 0 ? int(std::min<qint64>(report.rows * 100 / total, 100)) : 100);
           observer.letEventsRun();
           if (observer.stopRequested()) {
-            report.stopped = true;
             report.rows = 0;
+            report.stopped = true;
             return report;
           }
         }
       }
-      file->commit();
     }
+    appender.reset();
+    file->commit();
     AddLogIndexes(*file);
     file->close();
     file.reset();
     if (const auto why = part.moveTo(outPath, replace)) {
-      report.existed = QFileInfo::exists(outPath) && !replace;
-      report.rows = 0;
+      report.existed = !replace && QFileInfo::exists(outPath);
       return fail(*why);
     }
   } catch (const db::DbError& e) {
-    report.rows = 0;
     return fail(e.text());
   } catch (const store::StepError& e) {
-    report.rows = 0;
     return fail(e.text());
   }
   if (report.rows > 0) {

@@ -19,6 +19,7 @@
 #include "analyzer/output/frmCSV.h"
 #include "analyzer/output/hard_copy.h"
 #include "analyzer/shell/PrgFrm.h"
+#include "analyzer/shell/frmConnect.h"
 #include "analyzer/shell/frmMain.h"
 #include "analyzer/shell/startup.h"
 #include "analyzer/store/session.h"
@@ -46,6 +47,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPrinter>
@@ -144,6 +147,46 @@ QFileInfo makeServer(const QFileInfo& log) {
   if (!QFileInfo::exists(convlog))
     QFile::link(QCoreApplication::applicationDirPath() + QStringLiteral("/convlog"), convlog);
   return QFileInfo(placed);
+}
+
+frmDataGrid* currentList(frmMain& w);
+
+// The connection window filled in and tried, then a list window over the server's rows
+// (TAVRIN_PICTURES_SERVER names a server whose database "tavrin" holds the log).
+void serverPictures(frmMain& w, const QString& url) {
+  auto* poll = new QTimer;
+  poll->setInterval(100);
+  QObject::connect(poll, &QTimer::timeout, [poll, url] {
+    QWidget* front = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(front)) {
+      box->button(QMessageBox::Ok)->click();
+      return;
+    }
+    auto* c = dynamic_cast<frmConnect*>(front);
+    if (!c || !c->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    c->cboServer->setEditText(url);
+    c->txtDatabase->setText(QStringLiteral("tavrin"));
+    c->cmdTest->click();
+    QElapsedTimer t;
+    t.start();
+    while (c->busy() && t.elapsed() < 15000) settle(100);
+    shoot(QStringLiteral("connect-window"));
+    c->cmdOk->click();
+  });
+  poll->start();
+  w.ConnectCommand();
+  settle(1500);
+  if (frmDataGrid* list = currentList(w)) qobject_cast<QMdiSubWindow*>(list->parentWidget())->showMaximized();
+  settle(1500);
+  shoot(QStringLiteral("server-list"));
+  // "閉じる" asks first whether to close the windows.
+  onNextModal(QStringLiteral("close-question"), [](QWidget* m) {
+    if (auto* box = qobject_cast<QMessageBox*>(m)) box->button(QMessageBox::Ok)->click();
+  });
+  w.CloseCommand();
+  settle(300);
 }
 
 // The converter on the made-up server: the registry names its convlog and its log
@@ -374,6 +417,8 @@ int main(int argc, char** argv) {
 
   onNextModal(QStringLiteral("about-window"), cancel);
   w.AboutCommand();
+
+  if (const QString url = qEnvironmentVariable("TAVRIN_PICTURES_SERVER"); !url.isEmpty()) serverPictures(w, url);
 
   w.close();
   settle(300);

@@ -5,6 +5,7 @@
 
 #include "platform/db/engine.h"
 #include "tests/analyzer/cli/cli_text_run.h"
+#include "tests/support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -260,6 +261,19 @@ TEST_F(ServerStore, AnImportBrokenOffByAStoppedShardIsTakenBackAndARerunStoresEa
   EXPECT_EQ(count(), 1500000);
 }
 
+// 150,000 lines over 14 hours of one day, three to a second, the last with the target
+// /p149999.htm.
+void writeBigLog(const QString& path) {
+  QByteArray log;
+  for (int i = 0; i < 150000; ++i) {
+    const int second = i / 3;
+    log += "10.0.0." + QByteArray::number(i % 250) + ", -, 12/1/26, " + QByteArray::number(second / 3600) + ":" +
+           QByteArray::number(second / 60 % 60) + ":" + QByteArray::number(second % 60) +
+           ", W3SVC1, WEB1, 10.0.0.1, 1, 2, 3, 200, 0, GET, /p" + QByteArray::number(i) + ".htm, -,\r\n";
+  }
+  writeFile(path, log);
+}
+
 // The rows of WWW in a database file.
 qint64 rowsOf(const QString& path) {
   const CliText c = runCliText({"query", path, "SELECT COUNT(*) FROM WWW"});
@@ -332,21 +346,37 @@ TEST_F(ServerStore, AnExportHoldsTheRowsOfItsViewAndIsLikeAnImportedFile) {
   }
 }
 
-TEST_F(ServerStore, AnExportLeavesAnExistingFileAloneUnlessToldToReplaceIt) {
+TEST_F(ServerStore, ALargeExportComesPartByPartInTheServersOrder) {
+  const QString log = dir.path() + QStringLiteral("/big.log"), file = dir.path() + QStringLiteral("/big.mdb"),
+                out = dir.path() + QStringLiteral("/export.mdb");
+  writeBigLog(log);
+  ASSERT_EQ(runCliText({"import", "-o", file, log}).exit, 0);
+  ASSERT_EQ(cli({"import", log}).exit, 0);
+  const CliText exported = cli({"export", "-o", out});
+  ASSERT_EQ(exported.exit, 0) << exported.err.toStdString();
+  EXPECT_TRUE(exported.out.startsWith(QStringLiteral("exported 150000 rows, 2026/12/01 0:00:00 to 2026/12/01 13:53:19")))
+      << exported.out.toStdString();
+  // Stored in time order, rows of one time in the order of the log.
+  const CliText stored = runCliText({"query", out, "SELECT * FROM WWW"});
+  const CliText inTimeOrder = runCliText({"query", file, "SELECT * FROM WWW ORDER BY 接続日時"});
+  ASSERT_EQ(inTimeOrder.exit, 0) << inTimeOrder.err.toStdString();
+  EXPECT_EQ(stored.out.count(u'\n'), 150001);
+  EXPECT_TRUE(stored.out == inTimeOrder.out) << firstDifference(stored.out, inTimeOrder.out);
+}
+
+TEST_F(ServerStore, AnOlderFileStaysUnlessACompleteExportReplacesIt) {
   writeAwkwardLogs(dir.path());
   ASSERT_EQ(cli(QStringList{"import", "--time-zone", "Asia/Tokyo"} + awkwardLogs(dir.path())).exit, 0);
   const QString out = dir.path() + QStringLiteral("/old.mdb");
   writeFile(out, "an older file");
+  const QByteArray before = fullDisk::checksum(out);
   const auto leftOver = [&] { return QDir(dir.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden); };
 
   const CliText refused = cli({"export", "-o", out});
   EXPECT_EQ(refused.exit, 1);
   EXPECT_TRUE(refused.err.contains(QStringLiteral("exists")) && refused.err.contains(QStringLiteral("--replace")))
       << refused.err.toStdString();
-  QFile old(out);
-  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-  EXPECT_EQ(old.readAll(), QByteArray("an older file"));
-  old.close();
+  EXPECT_EQ(fullDisk::checksum(out), before);
 
   // A database that is not there fails before anything is written.
   const QString missing = dir.path() + QStringLiteral("/none.mdb");
@@ -355,6 +385,17 @@ TEST_F(ServerStore, AnExportLeavesAnExistingFileAloneUnlessToldToReplaceIt) {
   EXPECT_TRUE(noDatabase.err.contains(QStringLiteral("no_such_db"))) << noDatabase.err.toStdString();
   EXPECT_FALSE(QFileInfo::exists(missing));
   EXPECT_EQ(cli({"export", "-o", dir.path() + QStringLiteral("/no/such/folder.mdb")}).exit, 1);
+  EXPECT_EQ(leftOver(), QStringList());
+
+  // A disk that fills up part-way: the failure is told and the older file stays.
+  QProcess full;
+  full.setChildProcessModifier(fullDisk::limitTo(50000));
+  full.start(QStringLiteral(TAVRIN_BINARY_DIR "/tavrin-cli"),
+             {"export", "-o", out, "--replace", "--server", serverUrl(), "--database", database});
+  ASSERT_TRUE(full.waitForFinished(120000));
+  EXPECT_EQ(full.exitCode(), 1);
+  EXPECT_TRUE(full.readAllStandardError().contains("export failed"));
+  EXPECT_EQ(fullDisk::checksum(out), before);
   EXPECT_EQ(leftOver(), QStringList());
 
   const CliText replaced = cli({"export", "-o", out, "--replace"});
@@ -415,11 +456,7 @@ TEST_F(ServerStore, AMergeBrokenOffPartWayTakesThatFilesRowsBack) {
   const QString good = dir.path() + QStringLiteral("/good.mdb"), bad = dir.path() + QStringLiteral("/bad.mdb");
   ASSERT_EQ(runCliText({"import", "-o", good, awkwardLogs(dir.path()).first()}).exit, 0);
   // Enough rows that blocks are on the server before the row that cannot go there.
-  QByteArray log;
-  for (int i = 0; i < 150000; ++i)
-    log += "10.0.0." + QByteArray::number(i % 250) + ", -, 12/1/26, 10:00:" + QByteArray::number(i % 60) +
-           ", W3SVC1, WEB1, 10.0.0.1, 1, 2, 3, 200, 0, GET, /p" + QByteArray::number(i) + ".htm, -,\r\n";
-  writeFile(dir.path() + QStringLiteral("/big.log"), log);
+  writeBigLog(dir.path() + QStringLiteral("/big.log"));
   ASSERT_EQ(runCliText({"import", "-o", bad, dir.path() + QStringLiteral("/big.log")}).exit, 0);
   db::Database::open(bad)->execute(QStringLiteral("UPDATE WWW SET 接続日時 = 'garbage' WHERE 対象URL = '/p149999.htm'"));
 

@@ -60,7 +60,7 @@ TEST(EnvResetTest, TheQuestionNamesWhatSurvives) {
     key.replace(u'#', u'0');
     if (next.text(QString::fromUtf8(d.section), key) == QStringLiteral("kept?")) survivors << QString::fromUtf8(d.section);
   }
-  EXPECT_EQ(survivors, (QSet<QString>{"TargetURL0", "NotExt", "Import"}));
+  EXPECT_EQ(survivors, (QSet<QString>{"TargetURL0", "NotExt", "Import", "Servers"}));
 
   const struct {
     const char* section;
@@ -69,6 +69,7 @@ TEST(EnvResetTest, TheQuestionNamesWhatSurvives) {
       {"NotExt", "「ログ読込対象外を指定」"},
       {"TargetURL0", "ﾛｸﾞ一覧の「指定URL：」の履歴"},
       {"Import", "[Import] の TimeZone"},
+      {"Servers", "最近のｻｰﾊﾞｰ"},
   };
   for (const auto& l : lines) {
     EXPECT_TRUE(survivors.contains(l.section)) << l.section;

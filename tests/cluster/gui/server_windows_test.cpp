@@ -3,6 +3,8 @@
 // its rows page by page, and says so when the server goes away.
 
 #include "analyzer/browse/frmDataGrid.h"
+#include "analyzer/reports/frmSyukei.h"
+#include "analyzer/reports/frmSyukeiC.h"
 #include "analyzer/browse/log_grid_model.h"
 #include "analyzer/shell/frmConnect.h"
 #include "analyzer/shell/frmMain.h"
@@ -171,6 +173,73 @@ TEST_F(ServerWindowsTest, ListWindowOnServerShowsTheFilesRows) {
 }  // namespace
 
 namespace {
+
+// Every row a result gives, as the CSV output writes them.
+QStringList allRows(db::RecordSet& rs) {
+  QStringList out;
+  auto rows = rs.textRows({});
+  while (rows->next()) {
+    QStringList cells;
+    for (int c = 0; c < rows->fieldCount(); ++c) cells << QString::fromUtf8(rows->text(c));
+    out << cells.join(u',');
+  }
+  return out;
+}
+
+QStringList tallyRows(TallyFrame& t) {
+  QStringList out;
+  for (int r = 0; r < t.model()->rowCount(); ++r) {
+    QStringList cells;
+    for (int c = 0; c < t.model()->columnCount(); ++c) cells << t.model()->cellText(r, c);
+    out << cells.join(u',');
+  }
+  return out;
+}
+
+// A tally window of the current list window, run to its end.
+template <class Window>
+QStringList tallyOf(frmMain& w, int button) {
+  frmDataGrid* g = listWindow(w);
+  TallyRequestInfo& request = w.browseState().tallyRequest;
+  request = g->viewRequest();
+  request.button = button;
+  Window t(w, w.browseState());
+  t.start();
+  t.show();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !t.busy(); }, 30000));
+  QStringList rows = tallyRows(t);
+  t.reject();
+  return rows;
+}
+
+TEST_F(ServerWindowsTest, TalliesCsvAndTheLastRowAreTheFiles) {
+  auto file = onFile();
+  auto server = onServer();
+  frmDataGrid* f = listWindow(*file);
+  frmDataGrid* s = listWindow(*server);
+  ASSERT_TRUE(f && s && waitComplete(*f) && waitComplete(*s));
+  // Ctrl+End brings the last row into view, read from the server; the grid holds a
+  // window of the rows, as it does over millions of them.
+  s->model()->setWindowCapacity(500);
+  s->grid()->setFocus();
+  QTest::keyClick(s->grid(), Qt::Key_End, Qt::ControlModifier);
+  const QModelIndex bottom = s->grid()->indexAt(QPoint(1, s->grid()->viewport()->height() - 2));
+  ASSERT_TRUE(bottom.isValid());
+  EXPECT_EQ(s->model()->window().toAbsolute(bottom.row()), 2099);
+  EXPECT_EQ(rowTexts(*s, 2099), rowTexts(*f, 2099));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bottom.data().toString() == rowTexts(*f, 2099).value(bottom.column()); }, 10000));
+  // What the CSV output writes.
+  const QStringList csv = allRows(*s->model()->recordSet());
+  EXPECT_EQ(csv.size(), 2100);
+  EXPECT_EQ(csv, allRows(*f->model()->recordSet()));
+  // The URL tally and the cross tab of URLs by time.
+  const QStringList urls = tallyOf<frmSyukei>(*server, 0);
+  EXPECT_FALSE(urls.isEmpty());
+  EXPECT_EQ(urls, tallyOf<frmSyukei>(*file, 0));
+  const QStringList byTime = tallyOf<frmSyukeiC>(*server, 1);
+  EXPECT_FALSE(byTime.isEmpty());
+  EXPECT_EQ(byTime, tallyOf<frmSyukeiC>(*file, 1));
+}
 
 TEST_F(ServerWindowsTest, AServerGoneSaysSoAndTheWindowComesBackAfterIt) {
   const QString dir = qEnvironmentVariable("TAVRIN_CLUSTER_DIR");
