@@ -112,6 +112,21 @@ int measure(BenchHost &host, qint64 rows, const char *label) {
   const qint64 sortStall = watch.longest();
   f->grid()->viewport()->repaint();
   const QString sortedFirst = f->model()->cellText(0, 2);
+  // And by a text column with many values: the URLs.
+  int urlColumn = -1;
+  for (int c = 0; c < f->model()->columnCount(); ++c)
+    if (f->model()->fieldName(c) == QStringLiteral("対象URL")) urlColumn = c;
+  watch.restart();
+  s.restart();
+  f->sortByColumn(urlColumn);
+  waitFor([&] { return f->model()->isComplete() && !f->model()->cellText(0, urlColumn).isEmpty(); });
+  const double urlSortMs = s.nsecsElapsed() / 1e6;
+  const qint64 urlSortStall = watch.longest();
+  j.restart();
+  f->rows()->scrollToRow(middle);
+  f->grid()->viewport()->repaint();
+  waitFor([&] { return !f->model()->cellText(middle, urlColumn).isEmpty(); });
+  const double urlJumpMs = j.nsecsElapsed() / 1e6;
   const long rss2 = rssBytes();
   std::printf("rows             %10lld\n", qint64(f->rowCount()));
   std::printf(
@@ -158,6 +173,9 @@ int measure(BenchHost &host, qint64 rows, const char *label) {
   }
   std::printf("longest stall    %10.3f s  (target 0.1)   while sorting\n",
               sortStall / 1000.0);
+  std::printf("sorted by URL    %10.3f s  (server 3.0)   longest stall %.3f s\n", urlSortMs / 1000.0,
+              urlSortStall / 1000.0);
+  std::printf("jump to 3/7, URL %10.3f s  (server 1.0)\n", urlJumpMs / 1000.0);
   std::printf("per row, sorted  %10.2f B  (target 4.5)   %.1f MiB added\n",
               double(rss2 - rss0) / double(rows), (rss2 - rss0) / 1048576.0);
   std::fflush(stdout);

@@ -129,10 +129,26 @@ class SeekSet : public RecordSet {
     std::int64_t rows = 0;
     QVector<QVariant> cells;
   };
+  // A group of rows of equal sort key (of the same hour, for a date-time): its key as a
+  // literal of the dialect, and where its rows start in the result.
   struct Group {
-    QString seek;  // the condition that starts the rows at this group
+    QString key;
     std::int64_t start = 0;
   };
+  // The condition that starts the rows at group g, and the one that ends them after it.
+  QString seekOf(const Group& g) const {
+    if (sortType_ != FieldType::DateTime)
+      return key_ + (s_.descending ? QStringLiteral(" <= ") : QStringLiteral(" >= ")) + g.key;
+    return s_.descending ? key_ + QStringLiteral(" <= ") + hourEnd(g.key) : key_ + QStringLiteral(" >= ") + g.key;
+  }
+  QString untilOf(const Group& g) const {
+    if (sortType_ != FieldType::DateTime)
+      return key_ + (s_.descending ? QStringLiteral(" >= ") : QStringLiteral(" <= ")) + g.key;
+    return s_.descending ? key_ + QStringLiteral(" >= ") + g.key : key_ + QStringLiteral(" <= ") + hourEnd(g.key);
+  }
+  static QString hourEnd(const QString& hourLiteral) {
+    return hourLiteral.left(hourLiteral.size() - 6) + QStringLiteral("59:59#");
+  }
 
   std::int64_t knownEnd() const {
     if (counted_) return total_;
@@ -164,11 +180,10 @@ class SeekSet : public RecordSet {
         const QDate day = rows->raw(0).toDate().isValid() ? rows->raw(0).toDate()
                                                            : QDate::fromString(rows->raw(0).toString().left(10), Qt::ISODate);
         const QDateTime hour(day, QTime(rows->raw(1).toInt(), 0));
-        g.seek = s_.descending ? key_ + QStringLiteral(" <= ") + dateLiteral(hour.addSecs(3599))
-                               : key_ + QStringLiteral(" >= ") + dateLiteral(hour);
+        g.key = dateLiteral(hour);
         at += rows->raw(2).toLongLong();
       } else {
-        g.seek = key_ + (s_.descending ? QStringLiteral(" <= ") : QStringLiteral(" >= ")) + literalOf(rows->raw(0), sortType_);
+        g.key = literalOf(rows->raw(0), sortType_);
         at += rows->raw(1).toLongLong();
       }
       found.push_back(std::move(g));
@@ -195,20 +210,50 @@ class SeekSet : public RecordSet {
     return page;
   }
 
-  // The page starting at `first`: the rows from the start of its group on, counted into it.
+  // The page starting at `first`: the rows from the start of its group on, counted into
+  // it, and no further than the group of its last row, so that the server reads the rows
+  // of those groups only.
   std::shared_ptr<Page> fetch(std::int64_t first) {
+    if (first == 0 && !counted_ && sortType_ == FieldType::DateTime)
+      if (auto page = firstByTime()) return page;
     QString seek;
     std::int64_t skip = first;
     if (first > 0) {
       count();
-      auto g = std::upper_bound(groups_.begin(), groups_.end(), first,
-                                [](std::int64_t v, const Group& x) { return v < x.start; });
-      if (g != groups_.begin()) {
-        --g;
-        seek = g->seek;
+      const auto groupOf = [&](std::int64_t row) {
+        auto g = std::upper_bound(groups_.begin(), groups_.end(), row,
+                                  [](std::int64_t v, const Group& x) { return v < x.start; });
+        return g == groups_.begin() ? groups_.end() : g - 1;
+      };
+      const auto g = groupOf(first), last = groupOf(first + kPageRows - 1);
+      if (g != groups_.end()) {
+        seek = seekOf(*g);
         skip = first - g->start;
+        if (last != groups_.end()) seek += QStringLiteral(" AND ") + untilOf(*last);
       }
     }
+    return page(first, seek, skip);
+  }
+
+  // The first rows by time before the count is known: the rows of the last (or first) hour,
+  // day or month, as far as it takes to fill a page, found from the newest (oldest) time.
+  std::shared_ptr<Page> firstByTime() {
+    auto edge = run_(QStringLiteral("SELECT %1(%2) FROM %3%4")
+                         .arg(s_.descending ? QStringLiteral("Max") : QStringLiteral("Min"), key_, s_.from, whereWith({})));
+    if (!edge->next() || edge->isNull(0)) return nullptr;
+    const QDateTime at =
+        QDateTime::fromString(edge->raw(0).toString().replace(u'T', u' ').left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!at.isValid()) return nullptr;
+    for (const qint64 span : {3600LL, 86400LL, 31LL * 86400LL}) {
+      const QString bound = s_.descending ? key_ + QStringLiteral(" >= ") + dateLiteral(at.addSecs(-span))
+                                          : key_ + QStringLiteral(" <= ") + dateLiteral(at.addSecs(span));
+      auto p = page(0, bound, 0);
+      if (p->rows == kPageRows) return p;
+    }
+    return nullptr;
+  }
+
+  std::shared_ptr<Page> page(std::int64_t first, const QString& seek, std::int64_t skip) {
     QStringList names;
     for (const FieldDef& f : fields_) names << dialect::bracketName(f.name);
     QString q = QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT %5")

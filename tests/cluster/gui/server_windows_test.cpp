@@ -271,3 +271,20 @@ TEST_F(ServerWindowsTest, AServerGoneSaysSoAndTheWindowComesBackAfterIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ServerWindowsTest, AReadOnlyLoginBrowsesAndTalliesButDoesNotImport) {
+  login.user = QStringLiteral("reader");
+  auto server = onServer();
+  EXPECT_TRUE(server->statusText(2).contains(QStringLiteral("読み取り専用"))) << server->statusText(2).toStdString();
+  EXPECT_FALSE(server->menuItem("mnuFileOpen")->isEnabled());
+  EXPECT_TRUE(server->menuItem("mnuFileSaveAs")->isEnabled());
+  frmDataGrid* s = listWindow(*server);
+  ASSERT_TRUE(s && waitComplete(*s));
+  EXPECT_EQ(s->model()->totalRows(), 2100);
+  EXPECT_FALSE(rowTexts(*s, 1500).join(QString()).isEmpty());
+  EXPECT_FALSE(tallyOf<frmSyukei>(*server, 0).isEmpty());
+}
+
+}  // namespace
