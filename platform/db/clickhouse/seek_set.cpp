@@ -72,7 +72,7 @@ QString literalOf(const QVariant& v, FieldType type) {
 class SeekSet : public RecordSet {
  public:
   SeekSet(QString query, Shape shape, const QVector<FieldDef>& fields, DialectRunner run, SetOpener open)
-      : query_(std::move(query)), s_(std::move(shape)), run_(std::move(run)), open_(std::move(open)) {
+      : query_(std::move(query)), s_(std::move(shape)), run_(std::move(run)), open_(std::move(open)), fieldsAll_(fields) {
     for (int c : s_.columns) fields_ << fields[c];
     for (const FieldDef& f : fields)
       if (f.name.compare(s_.sortColumn, Qt::CaseInsensitive) == 0) sortType_ = f.type;
@@ -115,9 +115,9 @@ class SeekSet : public RecordSet {
     return page_->cells.value(std::size_t(pos_ - page_->first) * fields_.size() + std::size_t(i));
   }
 
-  std::unique_ptr<TextRows> textRows(const QList<int>& fields) override {
-    return open_(query_, RecordSetKind::Snapshot)->textRows(fields);
-  }
+  // Every row, read in ranges of the groups, so that no answer of the server is larger
+  // than a range; on a set of its own, so that the window may go on reading this one.
+  std::unique_ptr<TextRows> textRows(const QList<int>& fields) override;
   QString source() const override { return query_; }
   std::unique_ptr<RecordSet> resorted(const QString& clause) override {
     return open_(dialect::withOrderBy(query_, clause), RecordSetKind::Dynaset);
@@ -218,22 +218,44 @@ class SeekSet : public RecordSet {
       if (auto page = firstByTime()) return page;
     QString seek;
     std::int64_t skip = first;
-    if (first > 0) {
-      count();
-      const auto groupOf = [&](std::int64_t row) {
-        auto g = std::upper_bound(groups_.begin(), groups_.end(), row,
-                                  [](std::int64_t v, const Group& x) { return v < x.start; });
-        return g == groups_.begin() ? groups_.end() : g - 1;
-      };
-      const auto g = groupOf(first), last = groupOf(first + kPageRows - 1);
-      if (g != groups_.end()) {
-        seek = seekOf(*g);
-        skip = first - g->start;
-        if (last != groups_.end()) seek += QStringLiteral(" AND ") + untilOf(*last);
-      }
-    }
+    if (first > 0) rangeOf(first, kPageRows, seek, skip);
     return page(first, seek, skip);
   }
+
+ public:
+  // The query of the `rows` rows from `first` on: the condition that keeps them to their
+  // groups, and how many rows of the first group come before them.
+  void rangeOf(std::int64_t first, std::int64_t rows, QString& seek, std::int64_t& skip) {
+    count();
+    const auto groupOf = [&](std::int64_t row) {
+      auto g = std::upper_bound(groups_.begin(), groups_.end(), row,
+                                [](std::int64_t v, const Group& x) { return v < x.start; });
+      return g == groups_.begin() ? groups_.end() : g - 1;
+    };
+    const auto g = groupOf(first), last = groupOf(first + rows - 1);
+    seek.clear();
+    skip = first;
+    if (g == groups_.end()) return;
+    seek = seekOf(*g);
+    skip = first - g->start;
+    if (last != groups_.end()) seek += QStringLiteral(" AND ") + untilOf(*last);
+  }
+  QString rangeQuery(const QList<int>& fields, std::int64_t first, std::int64_t rows) {
+    QString seek;
+    std::int64_t skip = 0;
+    rangeOf(first, rows, seek, skip);
+    QStringList names;
+    for (int f : fields) names << dialect::bracketName(fields_.value(f).name);
+    QString q = QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT %5")
+                    .arg(names.join(QStringLiteral(", ")), s_.from, whereWith(seek), orderBy())
+                    .arg(rows);
+    if (skip > 0) q += QStringLiteral(" OFFSET ") + QString::number(skip);
+    return q;
+  }
+  std::unique_ptr<AnswerRows> runDialect(const QString& q) { return run_(q); }
+  std::int64_t total() { return count(); }
+
+ private:
 
   // The first rows by time before the count is known: the rows of the last (or first) hour,
   // day or month, as far as it takes to fill a page, found from the newest (oldest) time.
@@ -275,6 +297,7 @@ class SeekSet : public RecordSet {
   Shape s_;
   DialectRunner run_;
   SetOpener open_;
+  QVector<FieldDef> fieldsAll_;  // the table's
   QVector<FieldDef> fields_;
   FieldType sortType_ = FieldType::Text;
   QString key_;
@@ -286,6 +309,46 @@ class SeekSet : public RecordSet {
   std::shared_ptr<Page> page_;
   std::int64_t pos_ = -1;
 };
+
+// The rows of a seek set in ranges of kChunkRows, each its own query.
+class ChunkedTextRows : public TextRows {
+ public:
+  static constexpr std::int64_t kChunkRows = 65536;
+
+  ChunkedTextRows(std::unique_ptr<SeekSet> set, QList<int> fields)
+      : set_(std::move(set)), fields_(std::move(fields)), texts_(std::size_t(fields_.size())) {
+    total_ = set_->total();
+  }
+  int fieldCount() const override { return int(fields_.size()); }
+  QString fieldName(int i) const override { return set_->fieldName(fields_.at(i)); }
+  std::int64_t known() const override { return total_; }
+  bool next() override {
+    while (!rows_ || !rows_->next()) {
+      if (at_ >= total_) return false;
+      rows_ = set_->runDialect(set_->rangeQuery(fields_, at_, kChunkRows));
+      at_ += kChunkRows;
+    }
+    for (qsizetype i = 0; i < fields_.size(); ++i) displayBytes(*rows_, int(i), texts_[std::size_t(i)]);
+    return true;
+  }
+  std::string_view text(int i) override { return texts_.at(std::size_t(i)); }
+
+ private:
+  std::unique_ptr<SeekSet> set_;
+  QList<int> fields_;
+  std::vector<std::string> texts_;
+  std::unique_ptr<AnswerRows> rows_;
+  std::int64_t total_ = 0, at_ = 0;
+};
+
+std::unique_ptr<TextRows> SeekSet::textRows(const QList<int>& fields) {
+  QList<int> checked = fields;
+  if (checked.isEmpty())
+    for (int i = 0; i < fieldCount(); ++i) checked << i;
+  for (int f : checked)
+    if (f < 0 || f >= fieldCount()) throw DbError(QStringLiteral("列の番号 %1 がありません。").arg(f));
+  return std::make_unique<ChunkedTextRows>(std::make_unique<SeekSet>(query_, s_, fieldsAll_, run_, open_), checked);
+}
 
 }  // namespace
 
