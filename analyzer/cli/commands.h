@@ -2,6 +2,7 @@
 // The subcommands of tavrin-cli. Each returns the exit status: 0 success, 1 nothing could be done, 2 a usage error.
 
 #include "analyzer/output/csv_writer.h"
+#include "analyzer/store/server_import.h"
 
 #include <QStringList>
 #include <cstdio>
@@ -22,6 +23,9 @@ int runServerInit(const Invocation& line);
 int runReport(const Invocation& line);
 // import --server.
 int runServerImport(const Invocation& line);
+// The end of a run into a server (an import, a merge): what it did or why it broke off,
+// and the exit code.
+int EndServerRun(const ServerImportReport& r, const QString& server, const QString& run, const QString& done);
 // export: the rows of a view on a server into a new database.
 int runExport(const Invocation& line);
 // merge: with --server the databases go into the server, else runMerge.

@@ -57,6 +57,24 @@ int runServerInit(const Invocation& line) {
   return ExitOk;
 }
 
+int EndServerRun(const ServerImportReport& r, const QString& server, const QString& run, const QString& done) {
+  if (!r.unreachedServers.isEmpty())
+    complain(QStringLiteral("rows of the broken-off file stay hidden on %1 until it can be reached")
+                 .arg(r.unreachedServers.join(QStringLiteral(", "))));
+  const QString summary = QStringLiteral("%1 files, %2 rows -> %3\n").arg(r.filesStored).arg(r.rows).arg(server);
+  if (!r.failure.isEmpty()) {
+    complain(run + QStringLiteral(" broken off: ") + r.failure);
+    printText(stdout, done + QStringLiteral(" before the break: ") + summary);
+    return ExitFailed;
+  }
+  if (r.stopped) {
+    complain(run + QStringLiteral(" stopped"));
+    return ExitFailed;
+  }
+  printText(stdout, done + u' ' + summary);
+  return r.filesStored == 0 && r.filesBefore == 0 ? ExitFailed : ExitOk;
+}
+
 int runServerImport(const Invocation& line) {
   const auto usage = [&](const QString& why) { return usageError(line.verb(), why); };
   if (line.isSet(QStringLiteral("output"))) return usage(QStringLiteral("-o and --server cannot both be given"));
@@ -93,21 +111,7 @@ int runServerImport(const Invocation& line) {
     const ServerImportReport r =
         ImportIntoServer(*server, s, line.positional(), line.isSet(QStringLiteral("again")), quiet, events);
     if (r.linesSkipped > 0) complain(QStringLiteral("%1 lines were skipped").arg(r.linesSkipped));
-    if (!r.unreachedServers.isEmpty())
-      complain(QStringLiteral("rows of the broken-off file stay hidden on %1 until it can be reached")
-                   .arg(r.unreachedServers.join(QStringLiteral(", "))));
-    const QString summary = QStringLiteral("%1 files, %2 rows -> %3\n").arg(r.filesStored).arg(r.rows).arg(server->shownName());
-    if (!r.failure.isEmpty()) {
-      complain(QStringLiteral("import broken off: ") + r.failure);
-      printText(stdout, QStringLiteral("imported before the break: ") + summary);
-      return ExitFailed;
-    }
-    if (r.stopped) {
-      complain(QStringLiteral("import stopped"));
-      return ExitFailed;
-    }
-    printText(stdout, QStringLiteral("imported ") + summary);
-    if (r.filesStored == 0 && r.filesBefore == 0) return ExitFailed;
+    return EndServerRun(r, server->shownName(), QStringLiteral("import"), QStringLiteral("imported"));
   } catch (const db::DbError& e) {
     complain(login.url + QStringLiteral(": ") + e.text());
     return ExitFailed;

@@ -81,21 +81,7 @@ int runServerMerge(const Invocation& line) {
     auto server = ConnectForReading(login);
     const ServerImportReport r =
         UploadDatabases(*server, line.positional(), line.isSet(QStringLiteral("again")), quiet, events);
-    if (!r.unreachedServers.isEmpty())
-      complain(QStringLiteral("rows of the broken-off file stay hidden on %1 until it can be reached")
-                   .arg(r.unreachedServers.join(QStringLiteral(", "))));
-    const QString summary = QStringLiteral("%1 files, %2 rows -> %3\n").arg(r.filesStored).arg(r.rows).arg(server->shownName());
-    if (!r.failure.isEmpty()) {
-      complain(QStringLiteral("merge broken off: ") + r.failure);
-      printText(stdout, QStringLiteral("merged before the break: ") + summary);
-      return ExitFailed;
-    }
-    if (r.stopped) {
-      complain(QStringLiteral("merge stopped"));
-      return ExitFailed;
-    }
-    printText(stdout, QStringLiteral("merged ") + summary);
-    if (r.filesStored == 0 && r.filesBefore == 0) return ExitFailed;
+    return EndServerRun(r, server->shownName(), QStringLiteral("merge"), QStringLiteral("merged"));
   } catch (const db::DbError& e) {
     complain(login.url + QStringLiteral(": ") + e.text());
     return ExitFailed;
