@@ -6,12 +6,10 @@
 
 namespace {
 
+// A logged time as the engine gives it: a value, or its text.
 QDateTime asDateTime(const QVariant& v) {
   if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
-  const QString t = v.toString().replace(u'T', u' ').left(19);
-  QDateTime d = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  if (!d.isValid()) d = QDateTime::fromString(t, QStringLiteral("yyyy/MM/dd HH:mm:ss"));
-  return d;
+  return db::wallClockOf(v.toString());
 }
 
 }  // namespace

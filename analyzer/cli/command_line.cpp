@@ -281,6 +281,16 @@ const QList<Verb>& verbs() {
                                                            "database administrator"))} +
                   ServerArgs(),
               runServerInit};
+    v << Verb{QStringLiteral("server-clean"),
+              QStringLiteral("Deletes from a ClickHouse server the rows that no import shows: those of imports that "
+                             "were killed before they completed (claimed and not renewed for --min-age seconds), of "
+                             "imports that gave way to another run of the same file, and of imports taken back. "
+                             "Every import does this too before its first file; prints what it removed."),
+              QList<Arg>{optionArg({"min-age"}, QStringLiteral("SECONDS"),
+                                   QStringLiteral("how long an import must have been silent to count as killed "
+                                                  "(600 by default; a running import renews its claim every minute)"))} +
+                  ServerArgs(),
+              runServerClean};
     return v;
   }();
   return table;

@@ -20,6 +20,7 @@ int runQuery(const Invocation& line);
 int runView(const Invocation& line);
 int runTally(const Invocation& line);
 int runServerInit(const Invocation& line);
+int runServerClean(const Invocation& line);
 int runReport(const Invocation& line);
 // import --server.
 int runServerImport(const Invocation& line);

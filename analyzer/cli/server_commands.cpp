@@ -15,6 +15,14 @@
 
 namespace cli {
 
+void TellCollected(const db::ServerDatabase::Collected& c) {
+  if (c.imports > 0)
+    printText(stdout, QStringLiteral("collected: %1 imports that no longer show, %2 rows deleted\n").arg(c.imports).arg(c.rows));
+  if (!c.unreached.isEmpty())
+    complain(QStringLiteral("rows of imports that no longer show stay hidden on %1 until it can be reached")
+                 .arg(c.unreached.join(QStringLiteral(", "))));
+}
+
 int runServerInit(const Invocation& line) {
   if (!line.positional().isEmpty()) return usageError(line.verb(), QStringLiteral("takes no file"));
   const QString cluster = line.value(QStringLiteral("cluster"));
@@ -50,14 +58,37 @@ int runServerInit(const Invocation& line) {
     printText(stdout, QStringLiteral("%1: ready (ClickHouse %2)%3\n")
                           .arg(server->shownName(), server->serverVersion(),
                                cluster.isEmpty() ? QString() : QStringLiteral(", cluster ") + cluster));
+    TellCollected(server->collectAbandoned(store::kTable, db::ServerDatabase::kAbandonedAfterSeconds));
   } catch (const db::DbError& e) {
-    complain(login.url + QStringLiteral(": ") + e.text());
+    complain(db::ServerDatabase::shownUrl(login.url) + QStringLiteral(": ") + e.text());
     return ExitFailed;
   }
   return ExitOk;
 }
 
+int runServerClean(const Invocation& line) {
+  if (!line.positional().isEmpty()) return usageError(line.verb(), QStringLiteral("takes no file"));
+  if (!ServerGiven(line)) return usageError(line.verb(), QStringLiteral("--server is needed"));
+  bool ok = true;
+  const qint64 minAge =
+      line.value(QStringLiteral("min-age"), QString::number(db::ServerDatabase::kAbandonedAfterSeconds)).toLongLong(&ok);
+  if (!ok || minAge < 0) return usageError(line.verb(), QStringLiteral("--min-age takes a number of seconds"));
+  db::ServerLogin login;
+  if (const auto error = ReadServerLogin(line, login)) return usageError(line.verb(), *error);
+  try {
+    auto server = db::ServerDatabase::connect(login);
+    const auto c = server->collectAbandoned(store::kTable, minAge);
+    TellCollected(c);
+    if (c.imports == 0) printText(stdout, server->shownName() + QStringLiteral(": nothing to collect\n"));
+    return c.unreached.isEmpty() ? ExitOk : ExitFailed;
+  } catch (const db::DbError& e) {
+    complain(db::ServerDatabase::shownUrl(login.url) + QStringLiteral(": ") + e.text());
+    return ExitFailed;
+  }
+}
+
 int EndServerRun(const ServerImportReport& r, const QString& server, const QString& run, const QString& done) {
+  TellCollected(r.collected);
   if (!r.unreachedServers.isEmpty())
     complain(QStringLiteral("rows of the broken-off file stay hidden on %1 until it can be reached")
                  .arg(r.unreachedServers.join(QStringLiteral(", "))));
@@ -113,7 +144,7 @@ int runServerImport(const Invocation& line) {
     if (r.linesSkipped > 0) complain(QStringLiteral("%1 lines were skipped").arg(r.linesSkipped));
     return EndServerRun(r, server->shownName(), QStringLiteral("import"), QStringLiteral("imported"));
   } catch (const db::DbError& e) {
-    complain(login.url + QStringLiteral(": ") + e.text());
+    complain(db::ServerDatabase::shownUrl(login.url) + QStringLiteral(": ") + e.text());
     return ExitFailed;
   }
   return ExitOk;

@@ -72,7 +72,8 @@ std::optional<QString> ReadServerLogin(const cli::Invocation& line, db::ServerLo
   login.database = line.value(QStringLiteral("database"), QStringLiteral("tavrin"));
   login.user = line.value(QStringLiteral("user"));
   login.caFile = line.value(QStringLiteral("ca-file"));
-  if (login.url.contains(u'@')) return QStringLiteral("--server takes no user or password; give --user");
+  if (db::ServerDatabase::urlCarriesSecrets(login.url))
+    return QStringLiteral("--server takes no user, password or ?/# part; give --user and the password apart");
   const QByteArray fromEnvironment = qgetenv("TAVRIN_SERVER_PASSWORD");
   if (line.isSet(QStringLiteral("password-file"))) {
     const QString path = line.value(QStringLiteral("password-file"));

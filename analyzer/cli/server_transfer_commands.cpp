@@ -83,7 +83,7 @@ int runServerMerge(const Invocation& line) {
         UploadDatabases(*server, line.positional(), line.isSet(QStringLiteral("again")), quiet, events);
     return EndServerRun(r, server->shownName(), QStringLiteral("merge"), QStringLiteral("merged"));
   } catch (const db::DbError& e) {
-    complain(login.url + QStringLiteral(": ") + e.text());
+    complain(db::ServerDatabase::shownUrl(login.url) + QStringLiteral(": ") + e.text());
     return ExitFailed;
   }
   return ExitOk;

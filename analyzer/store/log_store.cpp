@@ -35,8 +35,8 @@ const QVector<db::FieldDef>& wwwFields() {
 namespace {
 
 QDateTime parseStored(const QString& text) {
-  // Stored as "yyyy-MM-dd HH:mm:ss".
-  return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  // Stored as "yyyy-MM-dd HH:mm:ss", the clock as logged.
+  return db::wallClockOf(text);
 }
 
 }  // namespace

@@ -55,21 +55,26 @@ db::ServerDatabase::ImportedFile ServerFileRecord(const QString& path) {
   return record;
 }
 
+db::ServerDatabase::Collected CollectBeforeImport(db::ServerDatabase& server) {
+  try {
+    return server.collectAbandoned(store::kTable, db::ServerDatabase::kAbandonedAfterSeconds);
+  } catch (const db::DbError&) {
+    return {};
+  }
+}
+
 std::optional<db::ServerDatabase::ImportedFile> CompleteServerImport(db::ServerDatabase& server,
                                                                      db::RowAppender& appender,
                                                                      db::ServerDatabase::ImportedFile& record,
-                                                                     qint64 rows, bool again) {
+                                                                     qint64 rows) {
   appender.finish();
-  // Two machines may import the same file at once: the second to finish gives way.
-  if (!again)
-    if (auto before = server.findImported(record.name, record.headHash)) return before;
   record.rows = rows;
   record.importedAt = QDateTime::currentDateTimeUtc();
-  server.recordImported(record);
-  return std::nullopt;
+  return server.completeImport(record);
 }
 
 QStringList TakeBackServerImport(db::ServerDatabase& server, quint64 importId) {
+  if (importId == 0) return {};  // nothing was claimed, nothing sent
   try {
     return server.dropImport(store::kTable, importId);
   } catch (const db::DbError&) {
@@ -88,6 +93,7 @@ ServerImportReport ImportIntoServer(db::ServerDatabase& server, Session& session
   char when[19];
   QElapsedTimer clock;
   clock.start();
+  report.collected = CollectBeforeImport(server);
 
   for (const QString& path : files) {
     logformats::LogKind kind = logformats::LogKind::Iis;
@@ -123,9 +129,9 @@ ServerImportReport ImportIntoServer(db::ServerDatabase& server, Session& session
       continue;
     }
 
-    record.importId = server.newImportId();
     FileOutcome outcome;
     try {
+      server.claimImport(record, again);
       std::unique_ptr<db::RowAppender> appender = server.importAppender(store::kTable, record.importId);
       store::LineDecoder decoder(kind, filter, zone);
       std::optional<store::LinePump> pump(std::in_place, reader, decoder);
@@ -171,7 +177,7 @@ ServerImportReport ImportIntoServer(db::ServerDatabase& server, Session& session
       }
       observer.fileEnded(path);
       if (!outcome.stopped)
-        if (const auto before = CompleteServerImport(server, *appender, record, outcome.rows, again)) {
+        if (const auto before = CompleteServerImport(server, *appender, record, outcome.rows)) {
           outcome.before = true;
           ++report.filesBefore;
           if (events.importedBefore) events.importedBefore(path, *before);
@@ -182,11 +188,11 @@ ServerImportReport ImportIntoServer(db::ServerDatabase& server, Session& session
                            .arg(outcome.lastLine)
                            .arg(outcome.rows);
     }
-    if (!report.failure.isEmpty() || outcome.stopped || outcome.before) {
+    if (outcome.before) continue;  // withdrawn as it completed: another run's rows show
+    if (!report.failure.isEmpty() || outcome.stopped) {
       report.unreachedServers = TakeBackServerImport(server, record.importId);
       if (outcome.stopped) report.stopped = true;
-      if (!outcome.before) break;
-      continue;
+      break;
     }
     ++report.filesStored;
     report.rows += outcome.rows;

@@ -34,6 +34,7 @@ struct ServerImportReport {
   // the file it broke off in were taken back; files stored before it stay.
   QString failure;
   QStringList unreachedServers;  // still holding hidden rows of that file
+  db::ServerDatabase::Collected collected;  // left by earlier runs and deleted first
   bool stopped = false;
 };
 
@@ -47,14 +48,16 @@ QString HeadHash(const QString& path);
 // The record of the file at `path` before its rows go: its name, size, head hash and
 // this machine.
 db::ServerDatabase::ImportedFile ServerFileRecord(const QString& path);
+// Deletes what imports that were killed or lost to another run of the same file left on
+// the server (once per run, before its first file); a failure to collect stops no import.
+db::ServerDatabase::Collected CollectBeforeImport(db::ServerDatabase& server);
 // Stores the rows appended under record.importId and records the file with `rows` rows.
-// Without `again`, a file that another import recorded meanwhile is not recorded twice:
-// that import's record comes back, and the rows are the caller's to take back. Throws
-// DbError.
+// When another import of the same file (not asked for again) shows instead, that
+// import's record comes back and this one's rows are already withdrawn. Throws DbError.
 std::optional<db::ServerDatabase::ImportedFile> CompleteServerImport(db::ServerDatabase& server,
                                                                      db::RowAppender& appender,
                                                                      db::ServerDatabase::ImportedFile& record,
-                                                                     qint64 rows, bool again);
+                                                                     qint64 rows);
 // Deletes the rows of an import that did not complete; returns the servers that could
 // not be reached.
 QStringList TakeBackServerImport(db::ServerDatabase& server, quint64 importId);

@@ -95,7 +95,8 @@ QList<RecentServer> ReadRecentServers(const SettingsStore& store) {
   for (int i = 0; i < kRecentServers; ++i) {
     RecentServer s;
     s.url = NormalServerUrl(store.text(kSection, key("URL", i)));
-    if (s.url.isEmpty()) continue;
+    // One kept by an earlier version with a password in it is not offered again.
+    if (s.url.isEmpty() || db::ServerDatabase::urlCarriesSecrets(s.url)) continue;
     s.database = store.text(kSection, key("Database", i));
     s.user = store.text(kSection, key("User", i));
     s.rememberPassword = store.text(kSection, key("SavePassword", i)) == u"1";
@@ -126,8 +127,8 @@ std::optional<QString> ServerUrlProblem(const QString& text) {
   const QString url = NormalServerUrl(text);
   if (url.isEmpty()) return QStringLiteral("ｻｰﾊﾞｰの URL を入力してください（例 http://127.0.0.1:8123）。");
   // Checked before the URL is repeated: what stands before an "@" may be a password.
-  if (url.contains(u'@'))
-    return QStringLiteral("ｻｰﾊﾞｰの URL にﾕｰｻﾞｰ名やﾊﾟｽﾜｰﾄﾞを書かないでください。ﾕｰｻﾞｰ欄とﾊﾟｽﾜｰﾄﾞ欄に入力してください。");
+  if (db::ServerDatabase::urlCarriesSecrets(url))
+    return QStringLiteral("ｻｰﾊﾞｰの URL にﾕｰｻﾞｰ名やﾊﾟｽﾜｰﾄﾞ、? や # からの指定を書かないでください。ﾕｰｻﾞｰ欄とﾊﾟｽﾜｰﾄﾞ欄に入力してください。");
   const QUrl u(url, QUrl::StrictMode);
   if (!u.isValid() || (u.scheme() != u"http" && u.scheme() != u"https") || u.host().isEmpty())
     return QStringLiteral("ｻｰﾊﾞｰの URL %1 が読めません（http:// か https:// で始めてください）。").arg(url);

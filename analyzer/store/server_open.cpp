@@ -51,6 +51,10 @@ OpenOutcome runIntoServer(Session& session, ImportObserver& observer, const QStr
   try {
     auto server = db::ServerDatabase::connect(*session.server);
     const ServerImportReport report = run(*server, events);
+    if (report.collected.imports > 0)
+      leftOut << QStringLiteral("中断された取り込みなど %1 件が残した行 %2 件をｻｰﾊﾞｰから消しました。")
+                     .arg(report.collected.imports)
+                     .arg(report.collected.rows);
     readCountAndPeriod(session, *server);
     tellLeftOut(title, leftOut);
     if (!report.failure.isEmpty()) {

@@ -275,6 +275,7 @@ ServerImportReport UploadDatabases(db::ServerDatabase& server, const QStringList
   char when[19];
   QElapsedTimer clock;
   clock.start();
+  report.collected = CollectBeforeImport(server);
 
   for (const QString& path : dbFiles) {
     std::unique_ptr<db::Database> file;
@@ -291,11 +292,11 @@ ServerImportReport UploadDatabases(db::ServerDatabase& server, const QStringList
         continue;
       }
 
-    record.importId = server.newImportId();
     qint64 rows = 0;
     bool stopped = false;
     std::optional<db::ServerDatabase::ImportedFile> before;
     try {
+      server.claimImport(record, again);
       const qint64 total = CountLogRows(*file);
       // Without an order of its own the table gives its rows as stored.
       auto set = file->openRecordSet(store::kTable, db::RecordSetKind::Dynaset);
@@ -321,19 +322,19 @@ ServerImportReport UploadDatabases(db::ServerDatabase& server, const QStringList
         appender->append();
         ++rows;
       }
-      if (!stopped) before = CompleteServerImport(server, *appender, record, rows, again);
+      if (!stopped) before = CompleteServerImport(server, *appender, record, rows);
     } catch (const db::DbError& e) {
       report.failure = QStringLiteral("%1: %2 (broken off after row %3; the %3 rows of this file sent so far are taken back)")
                            .arg(path, e.text())
                            .arg(rows);
     }
-    if (!report.failure.isEmpty() || stopped || before) {
+    if (before) {
+      ++report.filesBefore;
+      if (events.importedBefore) events.importedBefore(path, *before);
+      continue;
+    }
+    if (!report.failure.isEmpty() || stopped) {
       report.unreachedServers = TakeBackServerImport(server, record.importId);
-      if (before) {
-        ++report.filesBefore;
-        if (events.importedBefore) events.importedBefore(path, *before);
-        continue;
-      }
       report.stopped = stopped;
       break;
     }

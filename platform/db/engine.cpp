@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QTime>
+#include <QTimeZone>
 
 #include <cmath>
 
@@ -55,7 +56,7 @@ QVariant toValue(const QVariant& raw, FieldType type) {
   if (isStoredDateTime(s)) {
     const QDate d(numberAt(s, 0, 4), numberAt(s, 5, 2), numberAt(s, 8, 2));
     const QTime t(numberAt(s, 11, 2), numberAt(s, 14, 2), numberAt(s, 17, 2));
-    if (d.isValid() && t.isValid()) return QDateTime(d, t);
+    if (d.isValid() && t.isValid()) return wallClock(d, t);
   } else if (isStoredDate(s)) {
     const QDate d(numberAt(s, 0, 4), numberAt(s, 5, 2), numberAt(s, 8, 2));
     if (d.isValid()) return d;
@@ -163,6 +164,23 @@ QString displayText(const QVariant& value, FieldType type) {
     if (v.typeId() != QMetaType::QString) return displayText(v, type);
   }
   return value.toString();
+}
+
+QDateTime wallClock(const QDate& day, const QTime& time) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+  return QDateTime(day, time, QTimeZone::UTC);
+#else
+  return QDateTime(day, time, Qt::UTC);
+#endif
+}
+
+QDateTime wallClockOf(const QString& text) {
+  QString s = text.left(19);
+  if (s.size() != 19) return {};
+  if (s[10] == u'T') s[10] = u' ';
+  if (s[4] == u'/' && s[7] == u'/') s[4] = s[7] = u'-';
+  const QVariant v = detail::toValue(s, FieldType::DateTime);
+  return v.typeId() == QMetaType::QDateTime ? v.toDateTime() : QDateTime();
 }
 
 int Database::fieldCount(const QString& table) const { return int(fields(table).size()); }

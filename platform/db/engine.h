@@ -76,6 +76,16 @@ enum class RecordSetKind { Snapshot, Dynaset, Table };
 // plain digits, NULL as "".
 QString displayText(const QVariant& value, FieldType type);
 
+// A logged time as a value: its date and clock exactly as logged, carried in UTC, a zone
+// without summer time, so that they never pass through this machine's zone (an hour the
+// zone skips or repeats stays as logged). Every date-time value of a result is one of
+// these; compare them only with each other, and do arithmetic on them as on a clock.
+QDateTime wallClock(const QDate& day, const QTime& time);
+// The text of a logged time, "yyyy-MM-dd HH:mm:ss" as stored or served (a 'T' for the
+// space, and anything after the seconds, allowed) or "yyyy/MM/dd HH:mm:ss", as a
+// wallClock(); invalid for anything else.
+QDateTime wallClockOf(const QString& text);
+
 // The rows of a result read once, first to last, as the texts a grid shows, in UTF-8.
 // Writing a file of millions of rows this way builds no value object per cell.
 class TextRows {
@@ -241,6 +251,12 @@ class ServerDatabase : public Database {
   // Connects and checks that the server answers and the login is taken; the database
   // itself may not exist yet (createLayout makes it).
   static std::unique_ptr<ServerDatabase> connect(const ServerLogin& login);
+  // Whether a server URL carries what may be a secret: a user or password before its host,
+  // or anything after "?" or "#" (the server takes "?password=" too). Such a URL is
+  // refused and never repeated.
+  static bool urlCarriesSecrets(const QString& url);
+  // The URL as shown to the user: scheme, host, port and path only.
+  static QString shownUrl(const QString& url);
 
   // The statements that make the layout of `table` with `fields`, ordered by the
   // date-time column `timeColumn`: on one server, or with `cluster` a table on every
@@ -267,18 +283,39 @@ class ServerDatabase : public Database {
     QString host;  // the machine that imported it
     quint64 importId = 0;
   };
-  // An earlier import of the file with this name and first MiB; nullopt when none.
+  // The import of the file with this name and first MiB that shows; nullopt when none.
   virtual std::optional<ImportedFile> findImported(const QString& name, const QString& headHash) = 0;
-  // A new import id, larger than any this connection gave before.
-  virtual quint64 newImportId() = 0;
+  // Claims an import of `file` before its first row is sent, and sets its import id:
+  // larger than any id claimed before, so readers that do not know it yet never see its
+  // rows. `again` asks for a second copy of a file imported before.
+  virtual void claimImport(ImportedFile& file, bool again) = 0;
   // An appender for the rows of one import into `table`: its fields in order, then the
-  // line number (a Long), tagged with `importId`.
+  // line number (a Long), tagged with `importId`. While it is in use the claim is renewed
+  // now and then, so that a collection never takes a running import for an abandoned one.
   virtual std::unique_ptr<RowAppender> importAppender(const QString& table, quint64 importId) = 0;
-  // Records a completed file: from now on its rows show.
-  virtual void recordImported(const ImportedFile& file) = 0;
-  // Deletes the rows of an import that did not complete. Returns the servers that could
-  // not be reached (their rows stay hidden, as the file was never recorded).
+  // Records a completed import: from now on its rows show, unless another import of the
+  // same file (not asked for again) with a smaller id is recorded too. Then only that one
+  // shows, this one is withdrawn, and that one is returned. A failure to record withdraws
+  // this import before it throws, where the server can still be reached.
+  virtual std::optional<ImportedFile> completeImport(const ImportedFile& file) = 0;
+  // Takes back an import that did not complete: withdraws it, then deletes its rows on
+  // every server. Returns the servers that could not be reached (the rows stay hidden
+  // there until a collection deletes them).
   virtual QStringList dropImport(const QString& table, quint64 importId) = 0;
+
+  // What a collection removed: imports claimed and never recorded (a run that was
+  // killed), imports that lost to another of the same file, and withdrawn imports whose
+  // rows were still there.
+  struct Collected {
+    int imports = 0;
+    qint64 rows = 0;
+    QStringList unreached;  // servers where rows are left for the next collection
+  };
+  // Deletes the rows of imports abandoned at least `minAgeSeconds` ago (and of withdrawn
+  // ones) from `table` on every server.
+  virtual Collected collectAbandoned(const QString& table, qint64 minAgeSeconds) = 0;
+  // The time after which a claimed import that stopped renewing its claim is abandoned.
+  static constexpr qint64 kAbandonedAfterSeconds = 600;
 };
 
 }  // namespace db

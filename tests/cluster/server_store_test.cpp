@@ -4,6 +4,7 @@
 // between the server and database files.
 
 #include "platform/db/engine.h"
+#include "tests/cluster/cluster_support.h"
 #include "tests/analyzer/cli/cli_text_run.h"
 #include "tests/support/file_size_limit.h"
 
@@ -21,21 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString serverUrl() { return qEnvironmentVariable("TAVRIN_TEST_SERVER"); }
-QString clusterDir() { return qEnvironmentVariable("TAVRIN_CLUSTER_DIR"); }
-
-// Each test its own database, so tests share the cluster without seeing each other.
-QString freshDatabase() {
-  static std::atomic<int> n{0};
-  return QStringLiteral("t%1_%2").arg(::getpid()).arg(n++);
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 // Logs with what tends to break a store: CP932 text, quotes, backslashes and commas in
 // URLs, lines of equal times in two files, and W3C times in UTC read into a zone.
@@ -482,6 +468,9 @@ TEST(ServerFaults, AreToldClearlyAndAtOnce) {
       {{"view", "--kind", "all", "--server", serverUrl(), "--database", "no_such_db"}, QStringLiteral("no_such_db")},
       {{"query", "--server", "ftp://127.0.0.1", "SELECT 1"}, QStringLiteral("http://")},
       {{"query", "--server", "http://default:secret@127.0.0.1:1", "SELECT 1"}, QStringLiteral("--user")},
+      {{"query", "--server", "http://127.0.0.1:1/?password=secret", "SELECT 1"}, QStringLiteral("--user")},
+      {{"import", "--server", "http://127.0.0.1:1?user=default&password=secret", "x.log"}, QStringLiteral("--user")},
+      {{"query", "--server", "http://127.0.0.1:1/#secret", "SELECT 1"}, QStringLiteral("--user")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.join(u' ').toStdString());

@@ -59,6 +59,12 @@ QStringList splitHeader(const std::string& line) {
 
 }  // namespace
 
+QString tsvField(std::string_view escaped) {
+  std::string out;
+  unescape(escaped, out);
+  return QString::fromUtf8(out.data(), qsizetype(out.size()));
+}
+
 AnswerRows::AnswerRows(std::unique_ptr<Answer> answer) : answer_(std::move(answer)) {
   std::string names, types;
   if (!readLine(names) || !readLine(types)) throw DbError(QStringLiteral("ｻｰﾊﾞｰの応答に列の見出しがありません。"));

@@ -52,6 +52,9 @@ class AnswerRows {
   std::vector<bool> nulls_;
 };
 
+// A field of the server's TabSeparated form as the text it stands for.
+QString tsvField(std::string_view escaped);
+
 // A grid's text of field i of the current row (displayText), in UTF-8.
 void displayBytes(const AnswerRows& rows, int i, std::string& out);
 

@@ -33,6 +33,13 @@ QString serverType(FieldType type) {
   return QStringLiteral("String");
 }
 
+QString distributedOver(const QString& database, const QString& name, const QString& cluster) {
+  return QStringLiteral("CREATE TABLE IF NOT EXISTS ") + qualified(database, name) + QStringLiteral(" AS ") +
+         qualified(database, name + kShardSuffix) +
+         QStringLiteral(" ENGINE = Distributed(%1, %2, %3, rand())")
+             .arg(sqlString(cluster), sqlString(database), sqlString(name + kShardSuffix));
+}
+
 }  // namespace
 
 QStringList layoutStatements(const QString& database, const QString& table, const QVector<FieldDef>& fields,
@@ -54,17 +61,37 @@ QStringList layoutStatements(const QString& database, const QString& table, cons
     out << create + qualified(database, kFilesTable) + u' ' + filesColumnsSql + u' ' + filesEngine;
     return out;
   }
-  const auto distributed = [&](const QString& name) {
-    return create + qualified(database, name) + QStringLiteral(" AS ") + qualified(database, name + kShardSuffix) +
-           QStringLiteral(" ENGINE = Distributed(%1, %2, %3, rand())")
-               .arg(sqlString(cluster), sqlString(database), sqlString(name + kShardSuffix));
-  };
   out << create + qualified(database, table + kShardSuffix) + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
              QStringLiteral(") ") + logEngine;
-  out << distributed(table);
+  out << distributedOver(database, table, cluster);
   out << create + qualified(database, kFilesTable + kShardSuffix) + u' ' + filesColumnsSql + u' ' + filesEngine;
-  out << distributed(kFilesTable);
+  out << distributedOver(database, kFilesTable, cluster);
   return out;
+}
+
+QStringList ledgerStatements(const QString& database, const QString& cluster) {
+  const QString create = QStringLiteral("CREATE TABLE IF NOT EXISTS ");
+  const QList<std::pair<QString, QString>> tables{
+      {kWithdrawnTable,
+       QStringLiteral("(`import_id` UInt64, `withdrawn_at` DateTime('UTC'), `collected` UInt8, `why` String) "
+                      "ENGINE = MergeTree ORDER BY `import_id`")},
+      {kClaimsTable,
+       QStringLiteral("(`name` String, `head_sha256` String, `import_id` UInt64, `again` UInt8, `host` String, "
+                      "`claimed_at` DateTime('UTC'), `token` UInt64) ENGINE = MergeTree ORDER BY `import_id`")}};
+  QStringList out;
+  for (const auto& [name, body] : tables) {
+    if (cluster.isEmpty()) {
+      out << create + qualified(database, name) + u' ' + body;
+      continue;
+    }
+    out << create + qualified(database, name + kShardSuffix) + u' ' + body;
+    out << distributedOver(database, name, cluster);
+  }
+  return out;
+}
+
+bool isStoreTable(const QString& name) {
+  return name == kFilesTable || name == kClaimsTable || name == kWithdrawnTable;
 }
 
 QString clusterOfEngine(const QString& engineFull) {

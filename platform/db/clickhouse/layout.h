@@ -18,6 +18,9 @@ inline const QString kLineColumn = QStringLiteral("line_no");
 // The table of imported files, and the suffix of the tables on the shards.
 inline const QString kFilesTable = QStringLiteral("tavrin_files");
 inline const QString kShardSuffix = QStringLiteral("_shard");
+// The claims and withdrawals of imports (import_ledger.h).
+inline const QString kClaimsTable = QStringLiteral("tavrin_claims");
+inline const QString kWithdrawnTable = QStringLiteral("tavrin_withdrawn");
 
 QString qualified(const QString& database, const QString& table);
 // The columns of the files table, in order, as the layout makes them.
@@ -25,6 +28,13 @@ QStringList filesColumns();
 
 QStringList layoutStatements(const QString& database, const QString& table, const QVector<FieldDef>& fields,
                              const QString& timeColumn, const QString& cluster);
+
+// The statements that make the tables of claims and withdrawals: the withdrawals first,
+// so that a database of an earlier layout can have its unrecorded rows withdrawn before
+// the claims table (whose presence says that the ledger's rule holds) appears.
+QStringList ledgerStatements(const QString& database, const QString& cluster);
+// Whether a table is one of the store's own, never shown to a query.
+bool isStoreTable(const QString& name);
 
 // The cluster of a distributed table from its engine text ("Distributed('c', ...)");
 // empty for any other engine.

@@ -179,8 +179,8 @@ class SeekSet : public RecordSet {
       if (byHour) {
         const QDate day = rows->raw(0).toDate().isValid() ? rows->raw(0).toDate()
                                                            : QDate::fromString(rows->raw(0).toString().left(10), Qt::ISODate);
-        const QDateTime hour(day, QTime(rows->raw(1).toInt(), 0));
-        g.key = dateLiteral(hour);
+        // The hour as logged: a local date-time would lose an hour the local zone skips.
+        g.key = dateLiteral(wallClock(day, QTime(rows->raw(1).toInt(), 0)));
         at += rows->raw(2).toLongLong();
       } else {
         g.key = literalOf(rows->raw(0), sortType_);
@@ -263,8 +263,9 @@ class SeekSet : public RecordSet {
     auto edge = run_(QStringLiteral("SELECT %1(%2) FROM %3%4")
                          .arg(s_.descending ? QStringLiteral("Max") : QStringLiteral("Min"), key_, s_.from, whereWith({})));
     if (!edge->next() || edge->isNull(0)) return nullptr;
-    const QDateTime at =
-        QDateTime::fromString(edge->raw(0).toString().replace(u'T', u' ').left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // Spans of the logged clock: an hour or day that the local zone skips or repeats is
+    // still an hour or a day of the log.
+    const QDateTime at = wallClockOf(edge->raw(0).toString());
     if (!at.isValid()) return nullptr;
     for (const qint64 span : {3600LL, 86400LL, 31LL * 86400LL}) {
       const QString bound = s_.descending ? key_ + QStringLiteral(" >= ") + dateLiteral(at.addSecs(-span))

@@ -2,6 +2,7 @@
 
 #include "platform/db/clickhouse/answer.h"
 #include "platform/db/clickhouse/http_link.h"
+#include "platform/db/clickhouse/import_ledger.h"
 #include "platform/db/clickhouse/layout.h"
 #include "platform/db/clickhouse/row_binary.h"
 #include "platform/db/clickhouse/seek_set.h"
@@ -10,11 +11,15 @@
 #include "platform/db/dialect.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QHash>
+#include <QSet>
 #include <QMap>
 #include <QRandomGenerator>
 #include <QTimeZone>
 
+#include <charconv>
 #include <mutex>
 
 namespace db {
@@ -49,6 +54,137 @@ ServerLogin withoutDatabase(ServerLogin login) {
   return login;
 }
 
+quint64 idOf(std::string_view text) {
+  quint64 v = 0;
+  std::from_chars(text.data(), text.data() + text.size(), v);
+  return v;
+}
+
+QDateTime utcOf(std::string_view text) {
+  QDateTime t = QDateTime::fromString(QString::fromLatin1(text.data(), qsizetype(text.size())),
+                                      QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  t.setTimeZone(QTimeZone::utc());
+  return t;
+}
+
+QString idList(const QVector<quint64>& ids) {
+  QStringList out;
+  for (quint64 id : ids) out << QString::number(id);
+  return out.join(u',');
+}
+
+// The ledger of imports as a query sees it, shared by the database and every result set
+// it opened: a query's filter of visible rows is read when the query is sent (on the
+// thread that sends it), never while it is translated, and at most a second old.
+class VisibleRows {
+ public:
+  VisibleRows(std::shared_ptr<ch::HttpLink> link, QString database)
+      : link_(std::move(link)), database_(std::move(database)) {
+    // A name no query can spell: the translator writes it where the filter goes.
+    marker_ = QStringLiteral("visible_rows_%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QChar(u'0'));
+  }
+  const QString& marker() const { return marker_; }
+  // Whether the database has a ledger (tables of claims and withdrawals); without one,
+  // the rows of recorded files show.
+  void setLedger(bool has) {
+    std::lock_guard lock(mutex_);
+    hasLedger_ = has;
+    cache_.reset();
+  }
+  void changed() {
+    std::lock_guard lock(mutex_);
+    cache_.reset();
+  }
+  ch::ImportLedger fresh() const {
+    ch::ImportLedger ledger;
+    const auto q = [&](const QString& t) { return ch::qualified(database_, t); };
+    ch::AnswerRows rows(link_->send(
+        QStringLiteral("SELECT 'c', name, toUInt64(again), head_sha256, toUInt64(0), claimed_at, host, import_id FROM %1 "
+                       "UNION ALL SELECT 'r', name, size, head_sha256, rows, imported_at, host, import_id FROM %2 "
+                       "UNION ALL SELECT 'w', why, toUInt64(collected), '', toUInt64(0), withdrawn_at, '', import_id FROM %3") 
+                .arg(q(ch::kClaimsTable), q(ch::kFilesTable), q(ch::kWithdrawnTable)) +
+            kFormat));
+    while (rows.next()) {
+      const std::string_view kind = rows.field(0);
+      const ch::ImportedFile f = recordOf(rows, 1);
+      if (kind == "c") ledger.addClaim(ch::ImportClaim{f.importId, f.name, f.headHash, f.host, f.size != 0, f.importedAt});
+      else if (kind == "r") ledger.addRecord(f);
+      else ledger.addWithdrawal(f.importId, f.importedAt, f.size != 0);
+    }
+    return ledger;
+  }
+  // `sql` with the filter in place of the marker.
+  QString resolved(const QString& sql) {
+    if (!sql.contains(marker_)) return sql;
+    QString out = sql;
+    return out.replace(marker_, u'(' + filter() + u')');
+  }
+
+  static ch::ImportedFile recordOf(const ch::AnswerRows& rows, int from) {
+    const auto text = [&](int i) { return QString::fromUtf8(rows.field(from + i).data(), qsizetype(rows.field(from + i).size())); };
+    ch::ImportedFile f;
+    f.name = text(0);
+    f.size = qint64(idOf(rows.field(from + 1)));
+    f.headHash = text(2);
+    f.rows = qint64(idOf(rows.field(from + 3)));
+    f.importedAt = utcOf(rows.field(from + 4));
+    f.host = text(5);
+    f.importId = idOf(rows.field(from + 6));
+    return f;
+  }
+
+ private:
+  QString filter() {
+    std::lock_guard lock(mutex_);
+    const QString id = quoteName(ch::kImportIdColumn);
+    if (!hasLedger_) return QStringLiteral("%1 GLOBAL IN (SELECT %1 FROM %2)").arg(id, ch::qualified(database_, ch::kFilesTable));
+    if (!cache_ || clock_.elapsed() > kLifeMs) {
+      cache_ = fresh();
+      clock_.start();
+    }
+    return cache_->visibleFilter(id);
+  }
+
+  static constexpr qint64 kLifeMs = 1000;
+  std::shared_ptr<ch::HttpLink> link_;
+  QString database_;
+  QString marker_;
+  std::mutex mutex_;
+  bool hasLedger_ = false;
+  std::optional<ch::ImportLedger> cache_;
+  QElapsedTimer clock_;
+};
+
+// Renews the claim of a running import now and then, so that no collection takes it for
+// abandoned however long it runs.
+class ClaimedAppender : public RowAppender {
+ public:
+  ClaimedAppender(std::unique_ptr<RowAppender> inner, std::function<void()> renew)
+      : inner_(std::move(inner)), renew_(std::move(renew)) {
+    clock_.start();
+  }
+  void bindText(int column, const char* utf8, int bytes) override { inner_->bindText(column, utf8, bytes); }
+  void bindText(int column, const QString& text) override { inner_->bindText(column, text); }
+  void bindInt64(int column, std::int64_t value) override { inner_->bindInt64(column, value); }
+  void bindNull(int column) override { inner_->bindNull(column); }
+  void bindDateTime(int column, const QDateTime& value) override { inner_->bindDateTime(column, value); }
+  void append() override {
+    inner_->append();
+    if ((++rows_ & 0xFFF) == 0 && clock_.elapsed() >= kRenewMs) {
+      renew_();
+      clock_.restart();
+    }
+  }
+  void finish() override { inner_->finish(); }
+
+ private:
+  static constexpr qint64 kRenewMs = 60'000;
+  std::unique_ptr<RowAppender> inner_;
+  std::function<void()> renew_;
+  QElapsedTimer clock_;
+  std::uint32_t rows_ = 0;
+};
+
 [[noreturn]] void notOnServer() {
   throw DbError(QStringLiteral("ｻｰﾊﾞｰのﾃﾞｰﾀﾍﾞｰｽではできない操作です。"));
 }
@@ -56,7 +192,9 @@ ServerLogin withoutDatabase(ServerLogin login) {
 class ClickHouseDatabase : public ServerDatabase {
  public:
   explicit ClickHouseDatabase(const ServerLogin& login)
-      : login_(login), link_(std::make_shared<ch::HttpLink>(withoutDatabase(login))) {
+      : login_(login),
+        link_(std::make_shared<ch::HttpLink>(withoutDatabase(login))),
+        visible_(std::make_shared<VisibleRows>(link_, login.database)) {
     const QByteArray answer =
         link_->run(QStringLiteral("SELECT version(), (SELECT count() FROM system.databases WHERE name = %1), "
                                   "(SELECT value FROM system.settings WHERE name = 'readonly')")
@@ -74,7 +212,8 @@ class ClickHouseDatabase : public ServerDatabase {
 
   QStringList tableNames() const override {
     QStringList out;
-    for (const QString& t : tables().keys()) out << t;
+    for (const QString& t : tables().keys())
+      if (t == ch::kFilesTable || !ch::isStoreTable(t)) out << t;
     return out;
   }
   QVector<FieldDef> fields(const QString& table) const override {
@@ -181,13 +320,12 @@ class ClickHouseDatabase : public ServerDatabase {
     QStringList urls{login_.url};
     if (!cluster.isEmpty()) urls = ch::serverUrls(login_.url, shardAddresses(cluster, false));
     for (const QString& url : urls) {
-      ServerLogin each = withoutDatabase(login_);
-      each.url = url;
-      ch::HttpLink shard(each);
+      ch::HttpLink shard(loginAt(url));
       for (const QString& s : statements) shard.run(s);
     }
     hasDatabase_ = true;
     tables_.reset();
+    ensureLedger();
   }
   QString serverVersion() override { return version_; }
   bool readOnly() const override { return readOnly_; }
@@ -197,28 +335,39 @@ class ClickHouseDatabase : public ServerDatabase {
 
   std::optional<ImportedFile> findImported(const QString& name, const QString& headHash) override {
     requireLayout();
+    if (hasLedger()) return freshLedger().shownImport(name, headHash);
+    // A layout from before claims: every recorded file shows.
     auto rows = runner()(QStringLiteral("SELECT name, size, head_sha256, rows, imported_at, host, import_id FROM %1 "
                                         "WHERE name = %2 AND head_sha256 = %3 ORDER BY import_id LIMIT 1")
                              .arg(qualified(ch::kFilesTable), sqlString(name), sqlString(headHash)));
     if (!rows->next()) return std::nullopt;
-    ImportedFile f;
-    f.name = rows->raw(0).toString();
-    f.size = rows->raw(1).toLongLong();
-    f.headHash = rows->raw(2).toString();
-    f.rows = rows->raw(3).toLongLong();
-    f.importedAt = QDateTime::fromString(rows->raw(4).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    f.importedAt.setTimeZone(QTimeZone::utc());
-    f.host = rows->raw(5).toString();
-    f.importId = rows->raw(6).toULongLong();
-    return f;
+    return VisibleRows::recordOf(*rows, 0);
   }
-  quint64 newImportId() override {
-    // Later imports get larger ids, so rows of equal times keep the order they were
-    // imported in; the random part keeps ids of other machines apart.
-    const quint64 candidate = (quint64(QDateTime::currentMSecsSinceEpoch()) << 20) |
+  void claimImport(ImportedFile& file, bool again) override {
+    requireLayout();
+    ensureLedger();
+    const quint64 token = QRandomGenerator::global()->generate64();
+    quint64 seen = largestId(0, 0).first;
+    for (int tries = 0;; ++tries) {
+      // Later imports get larger ids, so rows of equal times keep the order they were
+      // imported in; the random part keeps ids of other machines apart.
+      const quint64 byClock = (quint64(QDateTime::currentMSecsSinceEpoch()) << 20) |
                               (QRandomGenerator::global()->generate() & 0xFFFFF);
-    lastImportId_ = std::max(candidate, lastImportId_ + 1);
-    return lastImportId_;
+      const quint64 id = std::max(byClock, seen + 1 + (QRandomGenerator::global()->generate() & 0xFFFF));
+      insertClaim(file, id, again, token);
+      const auto [largest, sameIdElsewhere] = largestId(id, token);
+      if (ch::claimIsLargest(id, largest) && sameIdElsewhere == 0) {
+        file.importId = id;
+        claims_.insert(id, {file, again, token});
+        ledgerChanged();
+        return;
+      }
+      // Another import claimed a larger id meanwhile: this claim gives way before a
+      // single row is sent, and a larger one is tried.
+      withdraw({id}, true, QStringLiteral("claim superseded"));
+      seen = std::max(seen, largest);
+      if (tries >= 20) throw DbError(QStringLiteral("取り込みの番号を確保できません（同時の取り込みが多すぎます）。"));
+    }
   }
   std::unique_ptr<RowAppender> importAppender(const QString& table, quint64 importId) override {
     requireLayout();
@@ -247,15 +396,18 @@ class ClickHouseDatabase : public ServerDatabase {
       // Each shard gets its blocks straight into its own table: no server sends rows on
       // to another, and every shard stores at the same time. One server of each shard
       // takes them; its replicas copy them as they copy every insert.
-      for (const QString& url : ch::serverUrls(login_.url, shardAddresses(cluster, true))) {
-        ServerLogin each = withoutDatabase(login_);
-        each.url = url;
-        targets << ch::InsertTarget{std::make_shared<ch::HttpLink>(each), insertInto(it.key() + ch::kShardSuffix)};
-      }
+      for (const QString& url : ch::serverUrls(login_.url, shardAddresses(cluster, true)))
+        targets << ch::InsertTarget{std::make_shared<ch::HttpLink>(loginAt(url)), insertInto(it.key() + ch::kShardSuffix)};
     }
-    return ch::makeRowBinaryAppender(targets, types, fixed, insertSettings());
+    auto rows = ch::makeRowBinaryAppender(targets, types, fixed, insertSettings());
+    const auto claim = claims_.constFind(importId);
+    if (claim == claims_.cend()) return rows;
+    const OwnClaim own = *claim;
+    return std::make_unique<ClaimedAppender>(std::move(rows), [this, importId, own] {
+      insertClaim(own.file, importId, own.again, own.token);
+    });
   }
-  void recordImported(const ImportedFile& f) override {
+  std::optional<ImportedFile> completeImport(const ImportedFile& f) override {
     requireLayout();
     const QString line = QStringList{tsvEscaped(f.name),
                                      QString::number(f.size),
@@ -269,30 +421,54 @@ class ClickHouseDatabase : public ServerDatabase {
     link().run(QStringLiteral("INSERT INTO %1 (%2) FORMAT TabSeparated")
                    .arg(qualified(ch::kFilesTable), ch::filesColumns().join(QStringLiteral(", "))),
                line.toUtf8(), insertSettings());
+    ledgerChanged();
+    if (!hasLedger()) return std::nullopt;
+    const ch::ImportLedger ledger = freshLedger();
+    if (ledger.visible(f.importId)) return std::nullopt;
+    // Another import of the same file with a smaller id shows instead: this one gives
+    // way. Its rows may have shown for a moment, so a later collection deletes them.
+    const auto shown = ledger.shownImport(f.name, f.headHash);
+    if (!shown)
+      throw DbError(QStringLiteral("この取り込みは中断されたものとして取り下げられていました（%1 分以上応答がなかったため）。")
+                        .arg(kAbandonedAfterSeconds / 60));
+    withdraw({f.importId}, false, QStringLiteral("another import of the file shows"));
+    return shown;
   }
   QStringList dropImport(const QString& table, quint64 importId) override {
-    const QString cluster = clusterOf(table);
-    QStringList urls{login_.url};
-    QString target = storedName(table);
-    if (!cluster.isEmpty()) {
-      target += ch::kShardSuffix;
-      urls = ch::serverUrls(login_.url, shardAddresses(cluster, false));
+    const QString target = storedName(table);
+    if (!hasLedger()) return deleteRows(target, {importId}).unreached;
+    try {
+      withdraw({importId}, false, QStringLiteral("taken back"));
+      // Rows of a recorded import may be in the middle of a reader's query: a later
+      // collection deletes them. Others never showed and go at once.
+      if (freshLedger().recorded(importId)) return {};
+    } catch (const DbError&) {
+      return {ch::shownUrl(login_.url)};
     }
-    QStringList unreached;
-    for (const QString& url : urls) {
-      try {
-        ServerLogin each = withoutDatabase(login_);
-        each.url = url;
-        each.timeoutMs = std::min(login_.timeoutMs, 10000);
-        ch::HttpLink server(each);
-        server.run(QStringLiteral("ALTER TABLE %1 DELETE WHERE %2 = %3")
-                       .arg(qualified(target), quoteName(ch::kImportIdColumn))
-                       .arg(importId));
-      } catch (const DbError&) {
-        unreached << ch::shownUrl(url);
-      }
+    const RowsDeleted gone = deleteRows(target, {importId});
+    if (gone.unreached.isEmpty()) withdraw({importId}, true, QStringLiteral("taken back"));
+    return gone.unreached;
+  }
+  Collected collectAbandoned(const QString& table, qint64 minAgeSeconds) override {
+    requireLayout();
+    ensureLedger();
+    const ch::ImportLedger ledger = freshLedger();
+    const QDateTime now = utcOf(link().run(QStringLiteral("SELECT now()")).trimmed().toStdString());
+    const auto found = ledger.collectable(now, minAgeSeconds);
+    Collected out;
+    if (found.isEmpty()) return out;
+    QVector<quint64> ids, toWithdraw;
+    for (const auto& c : found) {
+      ids << c.importId;
+      if (!c.withdrawn) toWithdraw << c.importId;
     }
-    return unreached;
+    if (!toWithdraw.isEmpty()) withdraw(toWithdraw, false, QStringLiteral("abandoned"));
+    const RowsDeleted gone = deleteRows(storedName(table), ids);
+    out.imports = int(ids.size());
+    out.rows = gone.rows;
+    out.unreached = gone.unreached;
+    if (gone.unreached.isEmpty()) withdraw(ids, true, QStringLiteral("collected"));
+    return out;
   }
 
  private:
@@ -302,9 +478,145 @@ class ClickHouseDatabase : public ServerDatabase {
   };
   using Tables = QMap<QString, Table>;
 
-  ch::HttpLink& link() {
+  ch::HttpLink& link() const {
     if (!link_) throw DbError(QStringLiteral("ｻｰﾊﾞｰとの接続は閉じられています。"));
     return *link_;
+  }
+  ServerLogin loginAt(const QString& url) const {
+    ServerLogin each = withoutDatabase(login_);
+    each.url = url;
+    return each;
+  }
+  std::unique_ptr<ch::AnswerRows> ask(const QString& sql) const {
+    return std::make_unique<ch::AnswerRows>(link().send(sql + kFormat, {}, querySettings()));
+  }
+  // --- the ledger of imports ------------------------------------------------------
+  struct OwnClaim {
+    ImportedFile file;
+    bool again = false;
+    quint64 token = 0;
+  };
+  bool hasLedger() const {
+    const bool has = tables().contains(ch::kClaimsTable) && tables().contains(ch::kWithdrawnTable);
+    if (has != knownLedger_) {
+      knownLedger_ = has;
+      visible_->setLedger(has);
+    }
+    return has;
+  }
+  ch::ImportLedger freshLedger() const { return visible_->fresh(); }
+  void ledgerChanged() { visible_->changed(); }
+  QSet<quint64> recordedIds() const {
+    QSet<quint64> out;
+    auto rows = ask(QStringLiteral("SELECT import_id FROM %1").arg(qualified(ch::kFilesTable)));
+    while (rows->next()) out.insert(idOf(rows->field(0)));
+    return out;
+  }
+  // The largest id the ledger knows, and how many claims of `id` another run made.
+  std::pair<quint64, qint64> largestId(quint64 id, quint64 token) const {
+    auto rows = ask(QStringLiteral("SELECT max(i), sum(o) FROM (SELECT import_id AS i, toUInt64(import_id = %4 AND token != %5) AS o FROM %1 "
+                                   "UNION ALL SELECT import_id AS i, toUInt64(0) AS o FROM %2 "
+                                   "UNION ALL SELECT import_id AS i, toUInt64(0) AS o FROM %3)")
+                        .arg(qualified(ch::kClaimsTable), qualified(ch::kFilesTable), qualified(ch::kWithdrawnTable))
+                        .arg(id)
+                        .arg(token));
+    if (!rows->next()) return {0, 0};
+    return {idOf(rows->field(0)), qint64(idOf(rows->field(1)))};
+  }
+  void insertClaim(const ImportedFile& f, quint64 id, bool again, quint64 token) {
+    link().run(QStringLiteral("INSERT INTO %1 (name, head_sha256, import_id, again, host, claimed_at, token) "
+                              "SELECT %2, %3, toUInt64(%4), toUInt8(%5), %6, now(), toUInt64(%7)")
+                   .arg(qualified(ch::kClaimsTable), sqlString(f.name), sqlString(f.headHash))
+                   .arg(id)
+                   .arg(again ? 1 : 0)
+                   .arg(sqlString(f.host))
+                   .arg(token),
+               {}, insertSettings());
+  }
+  void withdraw(const QVector<quint64>& ids, bool collected, const QString& why) {
+    QStringList selects;
+    for (quint64 id : ids)
+      selects << QStringLiteral("SELECT toUInt64(%1), now(), toUInt8(%2), %3").arg(id).arg(collected ? 1 : 0).arg(sqlString(why));
+    link().run(QStringLiteral("INSERT INTO %1 (import_id, withdrawn_at, collected, why) %2")
+                   .arg(qualified(ch::kWithdrawnTable), selects.join(QStringLiteral(" UNION ALL "))),
+               {}, insertSettings());
+    ledgerChanged();
+  }
+  // Makes the tables of claims and withdrawals where a layout of an earlier version has
+  // none; rows that no record names then (imports that never completed) are withdrawn
+  // before the claims table appears, so that they never show.
+  void ensureLedger() {
+    if (hasLedger()) return;
+    const QString cluster = clusterOf(ch::kFilesTable);
+    const QStringList statements = ch::ledgerStatements(login_.database, cluster);
+    const int half = int(statements.size() / 2);
+    runEverywhere(cluster, statements.mid(0, half));
+    tables_.reset();
+    const QSet<quint64> recorded = recordedIds();
+    QVector<quint64> unrecorded;
+    for (const QString& t : tables().keys()) {
+      if (!hasPlace(t)) continue;
+      auto rows = ask(QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(quoteName(ch::kImportIdColumn), qualified(t)));
+      while (rows->next())
+        if (!recorded.contains(idOf(rows->field(0)))) unrecorded << idOf(rows->field(0));
+    }
+    if (!unrecorded.isEmpty()) withdraw(unrecorded, false, QStringLiteral("never recorded"));
+    runEverywhere(cluster, statements.mid(half));
+    tables_.reset();
+  }
+  void runEverywhere(const QString& cluster, const QStringList& statements) {
+    QStringList urls{login_.url};
+    if (!cluster.isEmpty()) urls = ch::serverUrls(login_.url, shardAddresses(cluster, false));
+    for (const QString& url : urls) {
+      ch::HttpLink server(loginAt(url));
+      for (const QString& s : statements) server.run(s);
+    }
+  }
+  struct RowsDeleted {
+    qint64 rows = 0;
+    QStringList unreached;
+  };
+  // Deletes the rows of `ids` from `table` (its shards' own tables on a cluster) and
+  // waits until the servers have done it.
+  RowsDeleted deleteRows(const QString& table, const QVector<quint64>& ids) {
+    RowsDeleted out;
+    if (table.isEmpty() || ids.isEmpty()) return out;
+    const QString cluster = clusterOf(table);
+    QStringList urls{login_.url};
+    QString target = table;
+    if (!cluster.isEmpty()) {
+      target += ch::kShardSuffix;
+      try {
+        urls = ch::serverUrls(login_.url, shardAddresses(cluster, false));
+      } catch (const DbError&) {
+        return {0, {ch::shownUrl(login_.url)}};
+      }
+    }
+    const QString where = QStringLiteral("%1 IN (%2)").arg(quoteName(ch::kImportIdColumn), idList(ids));
+    for (const QString& url : urls) {
+      try {
+        ServerLogin each = loginAt(url);
+        each.timeoutMs = std::min(login_.timeoutMs, 10000);
+        ch::HttpLink server(each);
+        const qint64 found =
+            server.run(QStringLiteral("SELECT count() FROM %1 WHERE %2").arg(qualified(target), where)).trimmed().toLongLong();
+        if (found == 0) continue;
+        server.run(QStringLiteral("ALTER TABLE %1 DELETE WHERE %2").arg(qualified(target), where));
+        // The server deletes in the background; the rows are gone when its mutations are done.
+        QElapsedTimer waited;
+        waited.start();
+        const QString pending = QStringLiteral("SELECT count() FROM system.mutations WHERE database = %1 AND table = %2 AND is_done = 0")
+                                    .arg(sqlString(login_.database), sqlString(target));
+        while (server.run(pending).trimmed().toLongLong() > 0) {
+          if (waited.elapsed() > 120'000) throw DbError(QStringLiteral("削除が終わりません。"));
+          QThread::msleep(50);
+        }
+        out.rows += found;
+      } catch (const DbError&) {
+        out.unreached << ch::shownUrl(url);
+      }
+    }
+    return out;
   }
   void requireDatabase() const {
     if (!hasDatabase_)
@@ -316,7 +628,7 @@ class ClickHouseDatabase : public ServerDatabase {
                         .arg(login_.database));
   }
   // The addresses of the servers of `cluster`: every one, or one of each shard.
-  QStringList shardAddresses(const QString& cluster, bool onePerShard) {
+  QStringList shardAddresses(const QString& cluster, bool onePerShard) const {
     const QString where = onePerShard ? QStringLiteral(" AND replica_num = 1 ORDER BY shard_num") : QString();
     const QByteArray answer = link().run(QStringLiteral("SELECT DISTINCT host_address FROM system.clusters WHERE cluster = %1%2")
                                              .arg(sqlString(cluster), where));
@@ -337,8 +649,9 @@ class ClickHouseDatabase : public ServerDatabase {
     std::shared_ptr<ch::HttpLink> l = link_;
     if (!l) throw DbError(QStringLiteral("ｻｰﾊﾞｰとの接続は閉じられています。"));
     const ch::Settings settings = querySettings();
-    return [l, settings](const QString& sql) {
-      return std::make_unique<ch::AnswerRows>(l->send(sql + kFormat, {}, settings));
+    std::shared_ptr<VisibleRows> visible = visible_;
+    return [l, settings, visible](const QString& sql) {
+      return std::make_unique<ch::AnswerRows>(l->send(visible->resolved(sql) + kFormat, {}, settings));
     };
   }
 
@@ -350,21 +663,24 @@ class ClickHouseDatabase : public ServerDatabase {
     Tables all;
     const QString where = QStringLiteral(" WHERE database = %1 FORMAT TabSeparated").arg(sqlString(login_.database));
     const auto lines = [&](const QString& sql) {
-      QList<QList<QByteArray>> out;
-      for (const QByteArray& line : link_->run(sql + where).split('\n'))
-        if (!line.isEmpty()) out << line.split('\t');
+      // Each field as the server's tab-separated form escapes it (quotes in engine texts).
+      QList<QStringList> out;
+      for (const QByteArray& line : link_->run(sql + where).split('\n')) {
+        if (line.isEmpty()) continue;
+        QStringList fields;
+        for (const QByteArray& f : line.split('\t')) fields << ch::tsvField(std::string_view(f.constData(), std::size_t(f.size())));
+        out << fields;
+      }
       return out;
     };
     for (const auto& f : lines(QStringLiteral("SELECT name, engine_full FROM system.tables")))
-      if (f.size() == 2) all[QString::fromUtf8(f[0])].engineFull = QString::fromUtf8(f[1]);
+      if (f.size() == 2) all[f[0]].engineFull = f[1];
     // The server lists each table's columns in their stored order.
     for (const auto& f : lines(QStringLiteral("SELECT table, name, type FROM system.columns")))
-      if (f.size() == 3 && all.contains(QString::fromUtf8(f[0])))
-        all[QString::fromUtf8(f[0])].columns.push_back({QString::fromUtf8(f[1]), QString::fromUtf8(f[2])});
+      if (f.size() == 3 && all.contains(f[0])) all[f[0]].columns.push_back({f[1], f[2]});
     Tables shown;
     for (auto it = all.cbegin(); it != all.cend(); ++it)
-      if (!it.key().endsWith(ch::kShardSuffix) && it.key() != ch::kFilesTable) shown.insert(it.key(), it.value());
-    if (all.contains(ch::kFilesTable)) shown.insert(ch::kFilesTable, all[ch::kFilesTable]);
+      if (!it.key().endsWith(ch::kShardSuffix)) shown.insert(it.key(), it.value());
     tables_ = shown;
     return *tables_;
   }
@@ -392,7 +708,7 @@ class ClickHouseDatabase : public ServerDatabase {
     dialect::to_clickhouse::Schema s;
     s.table = [this](const QString& n) {
       const QString stored = storedName(n);
-      return stored == ch::kFilesTable ? QString() : stored;
+      return ch::isStoreTable(stored) ? QString() : stored;
     };
     s.columns = [this](const QString& t) {
       QStringList out;
@@ -402,8 +718,9 @@ class ClickHouseDatabase : public ServerDatabase {
     s.visible = [this](const QString& t) {
       if (!hasPlace(t)) return QString();
       // Rows of an import show once its file is recorded: an import that failed, or one
-      // still running, shows nothing.
-      return QStringLiteral("%1 GLOBAL IN (SELECT %1 FROM %2)").arg(quoteName(ch::kImportIdColumn), qualified(ch::kFilesTable));
+      // still running, shows nothing. The filter itself is read as the query is sent.
+      hasLedger();
+      return visible_->marker();
     };
     s.place = [this](const QString& t) {
       return hasPlace(t) ? QStringList{ch::kImportIdColumn, ch::kLineColumn} : QStringList{};
@@ -419,18 +736,30 @@ class ClickHouseDatabase : public ServerDatabase {
   bool hasDatabase_ = false;
   mutable std::mutex tablesMutex_;
   mutable std::optional<Tables> tables_;
-  quint64 lastImportId_ = 0;
+  QHash<quint64, OwnClaim> claims_;
+  std::shared_ptr<VisibleRows> visible_;
+  mutable bool knownLedger_ = false;
 };
 
 }  // namespace
 
+bool ServerDatabase::urlCarriesSecrets(const QString& text) {
+  const QUrl url(text.trimmed());
+  return text.contains(u'@') || text.contains(u'?') || text.contains(u'#') || !url.userInfo().isEmpty() ||
+         url.hasQuery() || url.hasFragment();
+}
+
+QString ServerDatabase::shownUrl(const QString& url) { return ch::shownUrl(url); }
+
 std::unique_ptr<ServerDatabase> ServerDatabase::connect(const ServerLogin& login) {
+  // Checked before the URL is repeated in any message.
+  if (urlCarriesSecrets(login.url))
+    throw DbError(QStringLiteral("ｻｰﾊﾞｰの URL にﾕｰｻﾞ名やﾊﾟｽﾜｰﾄﾞ、? や # からの指定を書かないでください。"));
   const QUrl url(login.url);
   if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https") || url.host().isEmpty())
     throw DbError(QStringLiteral("ｻｰﾊﾞｰの URL %1 が読めません（http:// か https:// で始めてください）。")
                       .arg(ch::shownUrl(login.url)));
-  if (!url.userInfo().isEmpty())
-    throw DbError(QStringLiteral("ｻｰﾊﾞｰの URL にﾕｰｻﾞ名やﾊﾟｽﾜｰﾄﾞを書かないでください。"));
+
   if (login.database.isEmpty()) throw DbError(QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽ名がありません。"));
   return std::make_unique<ClickHouseDatabase>(login);
 }
@@ -438,7 +767,7 @@ std::unique_ptr<ServerDatabase> ServerDatabase::connect(const ServerLogin& login
 QStringList ServerDatabase::layoutStatements(const QString& database, const QString& table,
                                              const QVector<FieldDef>& fields, const QString& timeColumn,
                                              const QString& cluster) {
-  return ch::layoutStatements(database, table, fields, timeColumn, cluster);
+  return ch::layoutStatements(database, table, fields, timeColumn, cluster) + ch::ledgerStatements(database, cluster);
 }
 
 }  // namespace db

@@ -232,7 +232,7 @@ Database::DayWalk SqliteDatabase::walkDays(const QString& table, const QString& 
   };
   const auto asDateTime = [](const QByteArray& text) {
     const QVariant v = toValue(QString::fromUtf8(text), FieldType::DateTime);
-    return v.typeId() == QMetaType::QDateTime ? v.toDateTime() : QDateTime(v.toDate(), QTime(0, 0));
+    return v.typeId() == QMetaType::QDateTime ? v.toDateTime() : wallClock(v.toDate(), QTime(0, 0));
   };
 
   DayWalk walk;

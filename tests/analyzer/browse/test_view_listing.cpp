@@ -158,8 +158,8 @@ TEST(ViewSpan, DaysAndEmptyTable) {
   MakeSampleWww(path);
   ViewSpanInfo span;
   ReadViewSpan(span, path, SpanFilter{});
-  EXPECT_EQ(span.oldest, QDateTime(QDate(2003, 1, 5), QTime(9, 0)));
-  EXPECT_EQ(span.newest, QDateTime(QDate(2003, 1, 7), QTime(14, 0)));
+  EXPECT_EQ(span.oldest, db::wallClock(QDate(2003, 1, 5), QTime(9, 0)));
+  EXPECT_EQ(span.newest, db::wallClock(QDate(2003, 1, 7), QTime(14, 0)));
   EXPECT_EQ(span.calendarDays, 3);
   EXPECT_EQ(span.daysWithData, 3);
   EXPECT_EQ(daysByScan(path, AccessErrorCondition()), 1);
@@ -213,7 +213,7 @@ TEST(ViewSpan, SeeksGiveWhatTheScanGives) {
     const QVariant newest = database->singleValue(QStringLiteral("SELECT Max(接続日時) FROM WWW") + w);
     const std::string label = (c.from.toString(Qt::ISODate) + u' ' + c.rows).toStdString();
     EXPECT_EQ(bySeeks.daysWithData, daysByScan(path, condition)) << label;
-    EXPECT_EQ(bySeeks.oldest, oldest.isNull() ? QDateTime() : oldest.toDateTime()) << label;
-    EXPECT_EQ(bySeeks.newest, newest.isNull() ? QDateTime() : newest.toDateTime()) << label;
+    EXPECT_EQ(bySeeks.oldest, db::wallClockOf(oldest.toString())) << label;
+    EXPECT_EQ(bySeeks.newest, db::wallClockOf(newest.toString())) << label;
   }
 }

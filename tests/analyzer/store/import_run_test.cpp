@@ -36,8 +36,8 @@ TEST(GetLogText, ImportsEveryFileIntoAFreshWorkDatabase) {
   EXPECT_EQ(o.ended, 1);
   EXPECT_EQ(o.captions, (QStringList{"Logﾃﾞｰﾀ読込中.... (1／2)", "Logﾃﾞｰﾀ読込中.... (2／2)"}));
   EXPECT_TRUE(o.label1.contains(QStringLiteral("....ｲﾝﾃﾞｯｸｽ構築中....しばらくお待ち下さい")));
-  EXPECT_EQ(s.periodFirst, QDateTime(QDate(2001, 3, 20), QTime(7, 55, 20)));
-  EXPECT_EQ(s.periodLast, QDateTime(QDate(2001, 3, 22), QTime(0, 0, 2)));
+  EXPECT_EQ(s.periodFirst, db::wallClock(QDate(2001, 3, 20), QTime(7, 55, 20)));
+  EXPECT_EQ(s.periodLast, db::wallClock(QDate(2001, 3, 22), QTime(0, 0, 2)));
 
   const QStringList rows = fixture::rows(s.workDbPath());
   ASSERT_EQ(rows.size(), 5);

@@ -122,3 +122,21 @@ TEST(ServerFound, ShowsTheVersionRowsAndPeriodOrNoData) {
   f.readOnly = true;
   EXPECT_TRUE(FoundText(f).endsWith("\n読み取り専用のﾕｰｻﾞｰです（取り込みはできません）。"));
 }
+
+// A URL that carries a password anywhere is refused before it is repeated, and one kept
+// in the settings by an earlier version is not offered again.
+TEST(RecentServers, URLsCarryingSecretsAreRefusedAndNotOffered) {
+  for (const char* url : {"http://u:s3cret@10.0.0.1:8123", "http://10.0.0.1:8123/?password=s3cret",
+                          "http://10.0.0.1:8123?user=a&password=s3cret", "http://10.0.0.1:8123/#s3cret"}) {
+    SCOPED_TRACE(url);
+    const auto problem = ServerUrlProblem(QString::fromLatin1(url));
+    ASSERT_TRUE(problem);
+    EXPECT_FALSE(problem->contains(QStringLiteral("s3cret")));
+  }
+  EXPECT_FALSE(ServerUrlProblem(QStringLiteral("https://logs.example:8443/")));
+  TestEnv env;
+  SettingsStore& store = SettingsStore::analyzer();
+  ASSERT_TRUE(WriteRecentServers(store, {server(1), RecentServer{QStringLiteral("http://10.0.0.9:8123/?password=s3cret"),
+                                                                 QStringLiteral("db"), QStringLiteral("u"), false}}));
+  EXPECT_EQ(urls(ReadRecentServers(store)), QStringList{"http://10.0.0.1:8123"});
+}

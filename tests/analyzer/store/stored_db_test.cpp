@@ -46,7 +46,7 @@ TEST(StoredDb, ImportSaveOpenAndMergeRoundTrip) {
   EXPECT_EQ(s.curDbPath, a);
   EXPECT_EQ(s.saveDbPath, a);
   EXPECT_EQ(s.recordCount, 2);
-  EXPECT_EQ(s.periodFirst, QDateTime(QDate(2001, 3, 20), QTime(1, 0, 0)));
+  EXPECT_EQ(s.periodFirst, db::wallClock(QDate(2001, 3, 20), QTime(1, 0, 0)));
   EXPECT_TRUE(out.statusText2.startsWith(QStringLiteral("保存ﾌｧｲﾙ名：ex0320.mdb（")));
   EXPECT_EQ(SaveDb(s).kind, SaveOutcome::Saved);  // nothing to copy
   EXPECT_EQ(QFileInfo(a).lastModified(), before);
@@ -59,7 +59,7 @@ TEST(StoredDb, ImportSaveOpenAndMergeRoundTrip) {
   EXPECT_EQ(s.curDbPath, s.workDbPath());
   EXPECT_EQ(s.saveDbPath, env.dir() + "ex0320.mdb");
   EXPECT_EQ(s.recordCount, 4);
-  EXPECT_EQ(s.periodLast, QDateTime(QDate(2001, 3, 22), QTime(4, 0, 0)));
+  EXPECT_EQ(s.periodLast, db::wallClock(QDate(2001, 3, 22), QTime(4, 0, 0)));
   EXPECT_EQ(fixture::rows(s.workDbPath()), fixture::rows(a) + fixture::rows(b) + fixture::rows(c));
   {
     // The indexes, dropped while appending, are there again.

@@ -103,7 +103,7 @@ TEST_F(Engine, TableSetMovesAndValues) {
   EXPECT_EQ(rs->source(), QString());
   EXPECT_FALSE(rs->bof());
   EXPECT_EQ(rs->value(kClient).toString(), QStringLiteral("192.168.0.1"));
-  EXPECT_EQ(rs->value(1).toDateTime(), QDateTime(QDate(2003, 1, 5), QTime(10, 0)));
+  EXPECT_EQ(rs->value(1).toDateTime(), wallClock(QDate(2003, 1, 5), QTime(10, 0)));
   EXPECT_EQ(rs->value(2).typeId(), QMetaType::LongLong);
   rs->moveNext();
   rs->moveNext();
