@@ -1,9 +1,14 @@
 #pragma once
 // The query dialect translator on arbitrary text, and on the analyzer's own queries with
-// arbitrary pattern text put into the view and target conditions.
+// arbitrary pattern text put into the view and target conditions. Whatever the text, the
+// server's query holds it only as literals and quoted names.
 //
-// Input: one byte that picks the way in, then the text (UTF-8). Patterns are separated by
-// 0x1F where several are needed.
+// Input: one byte that picks the way in, then the text (UTF-8). The way of typed patterns
+// takes a second byte that picks the view and the query they go into. Patterns are
+// separated by 0x1F where several are needed.
+//
+// Each input makes one or two queries: under the sanitizers every heap block is costly,
+// and every view with every query made some 16,000 blocks per input.
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/server_sql_scan.h"
@@ -21,7 +26,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace fuzz {
@@ -66,9 +70,27 @@ const db::dialect::to_clickhouse::Schema& serverSchema() {
   return schema;
 }
 
-// The query for the server: it reads as whole tokens, and every Like pattern of the
-// dialect text (`typed` ones among them) arrives as one literal holding its expression,
-// so no pattern text can end a literal early or add to the query.
+// The tables a server query may read: the log table, and the record of imports that its
+// visible condition reads.
+const QStringList& serverTables() {
+  static const QStringList tables{QStringLiteral("`WWW`"), QStringLiteral("`logs`.`tavrin_files`")};
+  return tables;
+}
+
+// Every name the schema gives the translator.
+const QStringList& serverNames() {
+  static const QStringList names = [] {
+    QStringList out = serverSchema().columns(QString()) + serverSchema().place(QString());
+    out << QStringLiteral("WWW") << QStringLiteral("logs") << QStringLiteral("tavrin_files");
+    return out;
+  }();
+  return names;
+}
+
+// The query for the server: it reads as whole tokens, typed text reaches it only as
+// literals and quoted names, no table but the log's is read, and every Like pattern of
+// the dialect text (`typed` ones among them) arrives as one literal holding its
+// expression, so no pattern text can end a literal early or add to the query.
 void toServer(const QString& text, const QStringList& typed = {}) {
   namespace syntax = dialect::syntax;
   namespace ch = dialect::to_clickhouse;
@@ -80,9 +102,16 @@ void toServer(const QString& text, const QStringList& typed = {}) {
   }
   const auto scanned = scanServerSql(sql);
   FUZZ_CHECK(scanned.has_value());
+  const QVector<syntax::Tok> t = syntax::tokenize(text);  // read by translate already
+  const QString stray = strayPiece(scanned->skeleton, serverTables(), dialectNames(t, serverNames()));
+  if (!stray.isEmpty()) {
+    const QByteArray what = (QStringLiteral("typed text outside a literal or a name: ") + stray).toUtf8();
+    FUZZ_FAIL(what.constData());
+  }
+  // Rows of unfinished imports stay hidden, whatever the text.
+  FUZZ_CHECK(filterHolds(scanned->skeleton, QStringLiteral("`WWW`"), serverSchema().visible(QString())));
   const QStringList* literals = &scanned->literals;
   QStringList patterns = typed;
-  const QVector<syntax::Tok> t = syntax::tokenize(text);  // read by translate already
   for (int i = 0; i < t.size(); ++i) {
     if (!syntax::isWord(t[i], "like")) continue;
     const int p = syntax::nextSolid(t, i + 1, int(t.size()));
@@ -91,33 +120,54 @@ void toServer(const QString& text, const QStringList& typed = {}) {
   for (const QString& p : patterns) FUZZ_CHECK(literals->contains(ch::likeRegex(p)));
 }
 
-// Every query the views and tallies build around typed patterns.
-void conditions(const QStringList& pieces, int choice, bool okOnly) {
+// A statement, or a condition, on both engines.
+void statement(const QString& text) {
+  translate(text);
+  toServer(text);
+}
+
+// One of the queries the views and tallies build around typed patterns: `pick` chooses
+// the view (its units) and the query (its fives).
+void conditions(const QStringList& pieces, int choice, bool okOnly, int pick) {
   std::array<QString, 7> patterns;
   for (std::size_t i = 0; i < patterns.size() && qsizetype(i) < pieces.size(); ++i) patterns[i] = pieces[qsizetype(i)];
   const QString& first = patterns[0];
   const std::array<QString, 2> docs{patterns[1], patterns[2]};
 
-  // Each view's condition, with the patterns that go into it as typed: the private
+  // The view's condition, with the patterns that go into it as typed: the private
   // address patterns into the global and private address views.
   QStringList typed;
   for (const QString& p : patterns)
     if (!p.isEmpty()) typed << p;
-  std::vector<std::pair<QString, QStringList>> views{{SpecifiedAddressCondition(first.trimmed(), okOnly), {}},
-                                                     {GlobalAddressCondition(patterns, okOnly), typed},
-                                                     {AccessErrorCondition(), {}},
-                                                     {QString(), {}}};
-  if (auto p = PrivateAddressCondition(patterns, okOnly)) views.emplace_back(*p, typed);
-  const TargetUrlCondition target = BuildTargetUrlCondition(choice, first, docs, patterns[3]);
-  for (const auto& [view, kept] : views) {
-    const ViewQueryEntry entry = MakeViewQuery(view);
-    const QString where = TallyWhere(view, target.condition);
-    for (const QString& q : {ViewQueryText(view), ResearchQueryText(entry, target.condition), UrlTallyQuery(where),
-                             ClientUrlTallyQuery(where), UrlTimeTallyQuery(where, choice % BucketCount)}) {
-      translate(q);
-      toServer(q, kept);
-    }
+  QString view;
+  QStringList kept;
+  switch (pick % 5) {
+    case 0: view = SpecifiedAddressCondition(first.trimmed(), okOnly); break;
+    case 1:
+      view = GlobalAddressCondition(patterns, okOnly);
+      kept = typed;
+      break;
+    case 2: view = AccessErrorCondition(); break;
+    case 3: break;
+    case 4:
+      if (auto p = PrivateAddressCondition(patterns, okOnly)) {
+        view = *p;
+        kept = typed;
+      }
+      break;
   }
+  const TargetUrlCondition target = BuildTargetUrlCondition(choice, first, docs, patterns[3]);
+  const QString where = TallyWhere(view, target.condition);
+  QString q;
+  switch (pick / 5 % 5) {
+    case 0: q = ViewQueryText(view); break;
+    case 1: q = ResearchQueryText(MakeViewQuery(view), target.condition); break;
+    case 2: q = UrlTallyQuery(where); break;
+    case 3: q = ClientUrlTallyQuery(where); break;
+    case 4: q = UrlTimeTallyQuery(where, choice % BucketCount); break;
+  }
+  translate(q);
+  toServer(q, kept);
 }
 
 }  // namespace dialect_detail
@@ -127,28 +177,35 @@ using namespace dialect_detail;
 inline int DialectInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const int way = data[0] % 4;
-  const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+  const std::size_t skip = way == 2 ? 2 : 1;
+  if (size < skip) return 0;
+  const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + skip), qsizetype(size - skip));
   switch (way) {
-    case 0:  // a whole statement, as a saved query or a re-search holds it
+    case 0: {  // a whole statement, as a saved query or a re-search holds it, or a condition
       translate(text);
+      const QString head = text.trimmed().left(9);
+      const bool whole = head.startsWith(QLatin1String("select"), Qt::CaseInsensitive) ||
+                         head.startsWith(QLatin1String("transform"), Qt::CaseInsensitive);
+      toServer(whole ? text : QStringLiteral("SELECT * FROM WWW WHERE ") + text);
       break;
+    }
     case 1: {  // a sort clause, alone and put into a query; the text as a column's name
       fragment(text);
       if (const auto keys = dialect::parseSortClause(text))
         for (const auto& k : *keys)
           FUZZ_CHECK(k.position >= 0);
-      translate(dialect::withOrderBy(QStringLiteral("SELECT * FROM WWW WHERE ｼｽﾃﾑ状態 = '0' ORDER BY 接続日時 DESC;"), text));
+      statement(dialect::withOrderBy(QStringLiteral("SELECT * FROM WWW WHERE ｼｽﾃﾑ状態 = '0' ORDER BY 接続日時 DESC;"), text));
       // A cross tab's column is named by the data (a URL): a header click's clause names
       // that column and nothing else.
       std::vector<int> directions;
       const QString clause = SortClause(directions, 2, text, false);
       const auto keys = dialect::parseSortClause(clause);
       FUZZ_CHECK(keys && keys->size() == 1 && keys->front().name == text && keys->front().descending);
-      translate(dialect::withOrderBy(QStringLiteral("SELECT * FROM WWW;"), clause));
+      statement(dialect::withOrderBy(QStringLiteral("SELECT * FROM WWW;"), clause));
       break;
     }
-    case 2:  // typed patterns in the view and target conditions
-      conditions(text.split(QChar(0x1f)), (data[0] >> 2) % 6, data[0] & 0x80);
+    case 2:  // typed patterns in a view or target condition
+      conditions(text.split(QChar(0x1f)), (data[0] >> 2) % 6, data[0] & 0x80, data[1]);
       break;
     case 3: {  // a Like pattern against a text
       const QStringList pair = text.split(QChar(0x1f));

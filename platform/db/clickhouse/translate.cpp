@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 namespace db::dialect::to_clickhouse {
 
 using namespace syntax;
@@ -115,12 +117,60 @@ namespace {
   throw DbError(QStringLiteral("ｻｰﾊﾞｰへのクエリに変換できません: ") + what);
 }
 
+bool isAscii(const QString& w) {
+  return std::all_of(w.begin(), w.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Only ASCII spellings: a word of other letters is a name, whatever its lower case is.
 bool isKeyword(const QString& w) {
-  static const QSet<QString> words = {
+  static const char* const words[] = {
       "select", "from",  "where", "and",  "or",    "not",   "in",   "between", "is",    "null",   "as",
       "distinct", "all", "group", "by",   "order", "asc",   "desc", "limit",   "offset", "having", "case",
       "when",  "then",   "else",  "end",  "join",  "inner", "left", "outer",   "on",    "cross",  "union"};
-  return words.contains(w.toLower());
+  return isAscii(w) && std::any_of(std::begin(words), std::end(words), [&](const char* k) {
+           return w.compare(QLatin1String(k), Qt::CaseInsensitive) == 0;
+         });
+}
+
+// The marks the dialect has. Any other character outside quotes means something of its
+// own to the server (a quoted name, a parameter, an array, a comment) and is refused.
+bool isDialectMark(const QString& p) {
+  static const QSet<QString> marks = {"(", ")", ",", ".", "*", "+", "-", "=", "<", ">", "<>", "<=", ">=", "!=", "||", "&"};
+  return marks.contains(p);
+}
+
+// A refused character as the message shows it: itself when it can be seen, else its code.
+QString shownChar(const QString& p) {
+  const QChar c = p.isEmpty() ? QChar() : p[0];
+  if (p.size() == 1 && c.isPrint() && !c.isSpace()) return p;
+  return QStringLiteral("U+") + QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0');
+}
+
+bool isAsciiWordChar(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+}
+bool isOperatorChar(QChar c) { return QStringLiteral("*+-=<>!|").contains(c); }
+
+// Appends `piece` so that the server reads it apart from what comes before, as the
+// dialect read the two tokens: "1" and "AND" not as the name "1AND", "1--1" as one minus
+// another and not a comment, "-" and ">" not as an arrow. "==" is equality to both.
+void append(QString& out, const QString& piece) {
+  if (!out.isEmpty() && !piece.isEmpty()) {
+    const QChar last = out.back(), first = piece.front();
+    const bool equality = piece == u"=" && last == u'=' && !(out.size() > 1 && isOperatorChar(out[out.size() - 2]));
+    if (((isAsciiWordChar(last) || last == u'.') && (isAsciiWordChar(first) || first == u'.')) ||
+        (isOperatorChar(last) && isOperatorChar(first) && !equality))
+      out += u' ';
+  }
+  out += piece;
+}
+
+// The words that start a clause: a comma after one of them is no longer in a FROM list.
+bool isClauseWord(const Tok& k) {
+  static const char* const words[] = {"select", "where", "group", "by",    "having",    "order", "limit",
+                                      "offset", "on",    "union", "pivot", "transform"};
+  return std::any_of(std::begin(words), std::end(words), [&](const char* w) { return isWord(k, w); });
 }
 
 struct Renderer {
@@ -128,8 +178,14 @@ struct Renderer {
   const Schema& schema;
   QHash<QString, QString> columnNames;  // lower case -> as stored
   int topTable = -1;                    // the token of the one table the top query reads
+  QVector<bool> fromComma;              // per token: a comma of a FROM list (filled on first use)
 
   QString render(int begin, int end);
+  // Whether the token at `i` stands where the server reads a table: right after FROM or
+  // JOIN, or after a comma of a FROM list.
+  bool tablePosition(int i);
+  // Refuses a name alone after IN, bare or in parentheses: the server reads it as a table.
+  void checkInOperand(int in, int end) const;
   QString name(const QString& n) const {
     const auto it = columnNames.constFind(n.toLower());
     return quoteName(it == columnNames.cend() ? n : *it);
@@ -179,6 +235,60 @@ Renderer::LikeAt Renderer::likeAfterOperand(int i, int end) const {
   at.likeTok = k;
   at.patternTok = p;
   return at;
+}
+
+bool Renderer::tablePosition(int i) {
+  int p = i - 1;
+  while (p >= 0 && t[p].type == T::Space) --p;
+  if (p < 0) return false;
+  if (isWord(t[p], "from") || isWord(t[p], "join")) return true;
+  if (!isPunct(t[p], ",")) return false;
+  if (fromComma.isEmpty()) {
+    // One pass: each open parenthesis starts a level, each clause word tells whether its
+    // level is in a FROM list now.
+    fromComma.fill(false, t.size());
+    QVector<bool> inFrom{false};
+    for (int j = 0; j < t.size(); ++j) {
+      if (isPunct(t[j], "(")) inFrom.push_back(false);
+      else if (isPunct(t[j], ")")) {
+        if (inFrom.size() > 1) inFrom.pop_back();
+      } else if (isWord(t[j], "from") || isWord(t[j], "join")) inFrom.back() = true;
+      else if (isClauseWord(t[j])) inFrom.back() = false;
+      else if (isPunct(t[j], ",")) fromComma[j] = inFrom.back();
+    }
+  }
+  return fromComma[p];
+}
+
+void Renderer::checkInOperand(int in, int end) const {
+  // A name that is not a call: a column to the dialect.
+  const auto isName = [&](int j, int e) {
+    if (t[j].type == T::Bracket) return true;
+    if (t[j].type != T::Word || isKeyword(t[j].text)) return false;
+    const int next = nextSolid(t, j + 1, e);
+    return next >= e || !isPunct(t[next], "(");
+  };
+  int b = nextSolid(t, in + 1, end), e = end;
+  bool bare = true;
+  // IN (x) and IN ((x)) are IN x to the server.
+  while (b < e && isPunct(t[b], "(")) {
+    const int close = matchParen(t, b, e);
+    if (!bare && nextSolid(t, close + 1, e) != e) return;
+    e = close;
+    b = nextSolid(t, b + 1, e);
+    bare = false;
+  }
+  if (b >= e || !isName(b, e)) return;
+  const QString what = QStringLiteral("IN の右辺が名前だけです（ｻｰﾊﾞｰはそれを表として読みます）");
+  if (bare) refuse(what);
+  // Names joined by dots, and nothing else up to the ")".
+  int j = nextSolid(t, b + 1, e);
+  while (j < e && isPunct(t[j], ".")) {
+    j = nextSolid(t, j + 1, e);
+    if (j >= e || !isName(j, e)) return;
+    j = nextSolid(t, j + 1, e);
+  }
+  if (j == e) refuse(what);
 }
 
 QString Renderer::tableRef(int i, const QString& n) {
@@ -265,23 +375,36 @@ QString Renderer::render(int begin, int end) {
   QString out;
   for (int i = begin; i < end; ++i) {
     const Tok& k = t[i];
-    if (k.type != T::Space && k.type != T::Punct && k.type != T::Number) {
+    if (k.type == T::Space) {
+      out += u' ';  // a line break or an ideographic space: one blank to the server
+      continue;
+    }
+    const int next = nextSolid(t, i + 1, end);
+    const bool isCall = k.type == T::Word && next < end && isPunct(t[next], "(") && (!isKeyword(k.text) || isWord(k, "left"));
+    if (tablePosition(i) && !isPunct(k, "(")) {
+      // Only a table of the schema, read as it shows itself, or a query in parentheses.
+      if (k.type == T::Bracket || (k.type == T::Word && !isCall && !isKeyword(k.text))) {
+        append(out, tableRef(i, k.type == T::Bracket ? k.value : k.text));
+        continue;
+      }
+      refuse(QStringLiteral("%1 はテーブルではありません（FROM の後にはテーブル名か ( SELECT … ) を指定してください）").arg(k.text));
+    }
+    if (k.type != T::Punct && k.type != T::Number) {
       const LikeAt like = likeAfterOperand(i, end);
       if (like.operandEnd > 0) {
-        if (like.notTok >= 0) out += QStringLiteral("NOT ");
-        out += QStringLiteral("match(toString(") + render(i, like.operandEnd).trimmed() + QStringLiteral("), ") +
-               sqlString(likeRegex(t[like.patternTok].value)) + u')';
+        append(out, (like.notTok >= 0 ? QStringLiteral("NOT ") : QString()) + QStringLiteral("match(toString(") +
+                        render(i, like.operandEnd).trimmed() + QStringLiteral("), ") +
+                        sqlString(likeRegex(t[like.patternTok].value)) + u')');
         i = like.patternTok;
         continue;
       }
     }
     switch (k.type) {
       case T::Word: {
-        const int next = nextSolid(t, i + 1, end);
         // Left( is the function; LEFT JOIN the keyword.
-        if (next < end && isPunct(t[next], "(") && (!isKeyword(k.text) || isWord(k, "left"))) {
+        if (isCall) {
           const int close = matchParen(t, next, end);
-          out += call(i, next, close);
+          append(out, call(i, next, close));
           i = close;
           continue;
         }
@@ -291,35 +414,30 @@ QString Renderer::render(int begin, int end) {
             const int inner = nextSolid(t, next + 1, end);
             if (inner < end && isPunct(t[inner], ")")) fail(QStringLiteral("IN ( ) の一覧が空です"));
           }
-          out += k.text;
+          if (isWord(k, "in")) checkInOperand(i, end);
+          // FROM inside a call's parentheses would be read by the server's own forms
+          // (a trim, a substring): only a table or a query comes after it.
+          if ((isWord(k, "from") || isWord(k, "join")) && next >= end)
+            refuse(QStringLiteral("%1 の後にテーブル名がありません").arg(k.text));
+          append(out, k.text);
           break;
         }
-        [[fallthrough]];
-      }
-      case T::Bracket: {
-        const QString n = k.type == T::Bracket ? k.value : k.text;
-        const int prev = [&] {
-          int p = i - 1;
-          while (p >= 0 && t[p].type == T::Space) --p;
-          return p;
-        }();
-        if (prev >= 0 && (isWord(t[prev], "from") || isWord(t[prev], "join"))) out += tableRef(i, n);
-        else out += name(n);
+        append(out, name(k.text));
         break;
       }
-      case T::Date: out += QStringLiteral("toDateTime(%1, 'UTC')").arg(sqlString(k.value)); break;
+      case T::Bracket: append(out, name(k.value)); break;
+      case T::Number: append(out, k.text); break;  // digits and dots only
+      case T::Date: append(out, QStringLiteral("toDateTime(%1, 'UTC')").arg(sqlString(k.value))); break;
       case T::String:
-      case T::DqString: out += sqlString(k.value); break;
+      case T::DqString: append(out, sqlString(k.value)); break;
       case T::Punct:
-        if (k.text == u"&") out += QStringLiteral("||");
-        else if (k.text == u"/" || k.text == u"%")
+        if (k.text == u"/" || k.text == u"%")
           refuse(QStringLiteral("演算子 %1 は結果が変わるためｻｰﾊﾞｰでは使えません").arg(k.text));
-        else if (k.text == u";") refuse(QStringLiteral("一度に実行できる文は一つです"));
-        // "1--1" is one minus another; to the server "--" starts a comment.
-        else if (k.text == u"-" && out.endsWith(u'-')) out += QStringLiteral(" -");
-        else out += k.text;
+        if (k.text == u";") refuse(QStringLiteral("一度に実行できる文は一つです"));
+        if (!isDialectMark(k.text)) refuse(QStringLiteral("使えない文字 %1 があります").arg(shownChar(k.text)));
+        append(out, k.text == u"&" ? QStringLiteral("||") : k.text);
         break;
-      default: out += k.text; break;
+      case T::Space: break;
     }
   }
   return out;
@@ -360,6 +478,26 @@ int clauseEnd(const Clauses& c, int start) {
   return stop;
 }
 
+// One query: a second SELECT or FROM at the top of the statement, or a JOIN outside its
+// FROM list, would start a clause of its own on the server, where the translation adds to
+// the clause before it. The parentheses pair up: a ")" of the condition would close the
+// one the translation puts around it, and what follows would no longer be under the
+// condition that hides unfinished imports.
+void checkOneQuery(const QVector<Tok>& t, int first, int end, Range fromList) {
+  int depth = 0, selects = 0, froms = 0;
+  for (int i = first; i < end; ++i) {
+    if (isPunct(t[i], "(")) {
+      ++depth;
+    } else if (isPunct(t[i], ")")) {
+      if (--depth < 0) fail(QStringLiteral("括弧 ) に対応する ( がありません"));
+    } else if (depth == 0 && ((isWord(t[i], "select") && ++selects > 1) || (isWord(t[i], "from") && ++froms > 1) ||
+                              (isWord(t[i], "join") && (i < fromList.begin || i >= fromList.end)))) {
+      refuse(QStringLiteral("%1 はここには書けません").arg(t[i].text));
+    }
+  }
+  if (depth > 0) fail(QStringLiteral("括弧 ( が閉じていません"));
+}
+
 void collectColumnNames(const QVector<Tok>& t, int end, const Schema& schema, Renderer& r) {
   if (!schema.columns || !schema.table) return;
   for (int i = 0; i < end; ++i) {
@@ -383,7 +521,10 @@ int oneTable(const QVector<Tok>& t, int begin, int end) {
 
 Translation plain(const QVector<Tok>& t, int first, int end, const Schema& schema) {
   const Clauses c = clauses(t, first, end);
-  Renderer r{t, schema, {}, -1};
+  checkOneQuery(t, first, end, Range{c.from + 1, clauseEnd(c, c.from)});
+  if (c.from < end && nextSolid(t, c.from + 1, clauseEnd(c, c.from)) == clauseEnd(c, c.from))
+    refuse(QStringLiteral("%1 の後にテーブル名がありません").arg(t[c.from].text));
+  Renderer r{t, schema, {}, -1, {}};
   collectColumnNames(t, end, schema, r);
   QString stored;
   if (c.from < end) {
@@ -492,7 +633,10 @@ Translation crossTab(const QVector<Tok>& t, int end, const Schema& schema) {
   out.kind = Translation::Kind::CrossTab;
   out.parts = parseCrossTab(t, end);
   const CrossTabParts& p = out.parts;
-  Renderer r{t, schema, {}, oneTable(t, p.source.begin, p.source.end)};
+  checkOneQuery(t, 0, end, p.source);
+  if (nextSolid(t, p.source.begin, p.source.end) == p.source.end)
+    refuse(QStringLiteral("%1 の後にテーブル名がありません").arg(t[p.source.begin - 1].text));
+  Renderer r{t, schema, {}, oneTable(t, p.source.begin, p.source.end), {}};
   collectColumnNames(t, end, schema, r);
   const auto text = [&](Range g) { return r.render(g.begin, g.end).trimmed(); };
   QStringList columns, keys;

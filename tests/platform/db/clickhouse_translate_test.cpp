@@ -1,4 +1,5 @@
 #include "platform/db/clickhouse/translate.h"
+#include "platform/db/dialect_syntax.h"
 #include "platform/db/engine.h"
 #include "fuzz/server_sql_scan.h"
 
@@ -28,6 +29,17 @@ ch::Schema logSchema() {
 }
 
 ch::Translation translate(const char* text) { return ch::translate(QString::fromUtf8(text), logSchema()); }
+
+// Typed text reaches the server only as literals and the names it gave, and no table is
+// read but the log and the record of its imports.
+QString strayIn(const char* text, const QString& sql) {
+  const auto s = fuzz::scanServerSql(sql);
+  if (!s) return QStringLiteral("(unreadable)");
+  if (!fuzz::filterHolds(s->skeleton, QStringLiteral("`WWW`"), kVisible)) return QStringLiteral("(rows of unfinished imports)");
+  const QStringList schemaNames = kColumns + QStringList{"import_id", "line_no", "WWW", "logs", "tavrin_files"};
+  return fuzz::strayPiece(s->skeleton, {"`WWW`", "`logs`.`tavrin_files`"},
+                          fuzz::dialectNames(db::dialect::syntax::tokenize(QString::fromUtf8(text)), schemaNames));
+}
 
 // {V} stands for the visible condition, {*} for the table's columns as SELECT * gives them.
 QString expand(const char* text) {
@@ -138,7 +150,7 @@ TEST_P(ClickHouseTranslates, Plain) {
   const auto t = translate(c.in);
   EXPECT_EQ(t.kind, ch::Translation::Kind::Plain);
   EXPECT_EQ(t.sql.toStdString(), expand(c.out).toStdString());
-  EXPECT_TRUE(fuzz::scanServerSql(t.sql));
+  EXPECT_EQ(strayIn(c.in, t.sql), QString());
 }
 
 const Case kPlain[] = {
@@ -176,6 +188,26 @@ const Case kPlain[] = {
      "WHERE `送信ﾊﾞｲﾄ` > 5)) ORDER BY `import_id`, `line_no`"},
     {"text_joined_with_ampersand", "SELECT ﾕｰｻﾞ名 & '@' & 対象URL AS u FROM WWW",
      "SELECT `ﾕｰｻﾞ名` || '@' || `対象URL` AS `u` FROM `WWW` WHERE {V} ORDER BY `import_id`, `line_no`"},
+    // What the server's SQL gives a meaning to stays inside literals and names.
+    {"server_marks_inside_literals_and_names", "SELECT [a`b] FROM WWW WHERE 対象URL = '`{$;\\}#--' OR ﾕｰｻﾞ名 = \"?:@\"",
+     "SELECT `a\\`b` FROM `WWW` WHERE {V} AND (`対象URL` = '`{$;\\\\}#--' OR `ﾕｰｻﾞ名` = '?:@') ORDER BY `import_id`, `line_no`"},
+    {"comparisons_and_arithmetic", "SELECT 送信ﾊﾞｲﾄ FROM WWW WHERE 送信ﾊﾞｲﾄ<>1 AND 送信ﾊﾞｲﾄ!=2 AND 送信ﾊﾞｲﾄ<=3 AND 送信ﾊﾞｲﾄ>=(1+2)*3",
+     "SELECT `送信ﾊﾞｲﾄ` FROM `WWW` WHERE {V} AND (`送信ﾊﾞｲﾄ`<>1 AND `送信ﾊﾞｲﾄ`!=2 AND `送信ﾊﾞｲﾄ`<=3 AND `送信ﾊﾞｲﾄ`>=(1+2)*3) "
+     "ORDER BY `import_id`, `line_no`"},
+    // Tokens the dialect reads apart stay apart: no comment, arrow or name "1and".
+    {"tokens_stay_apart", "SELECT 送信ﾊﾞｲﾄ FROM WWW WHERE 送信ﾊﾞｲﾄ>1and 1--1=0 OR 送信ﾊﾞｲﾄ->1",
+     "SELECT `送信ﾊﾞｲﾄ` FROM `WWW` WHERE {V} AND (`送信ﾊﾞｲﾄ`>1 and 1- -1=0 OR `送信ﾊﾞｲﾄ`- >1) ORDER BY `import_id`, `line_no`"},
+    {"line_breaks_and_wide_blanks_are_blanks", "SELECT 対象URL\r\nFROM WWW\tWHERE　送信ﾊﾞｲﾄ\r\n>　1 AND\t送信ﾊﾞｲﾄ < 9",
+     "SELECT `対象URL` FROM `WWW` WHERE {V} AND (`送信ﾊﾞｲﾄ` > 1 AND `送信ﾊﾞｲﾄ` < 9) ORDER BY `import_id`, `line_no`"},
+    {"in_lists_and_subqueries", "SELECT 対象URL FROM WWW WHERE 送信ﾊﾞｲﾄ IN (1, 2) AND 対象URL IN (SELECT 対象URL FROM WWW)",
+     "SELECT `対象URL` FROM `WWW` WHERE {V} AND (`送信ﾊﾞｲﾄ` IN (1, 2) AND `対象URL` IN (SELECT `対象URL` FROM "
+     "(SELECT `ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ`,`ﾕｰｻﾞ名`,`接続日時`,`送信ﾊﾞｲﾄ`,`ｼｽﾃﾑ状態`,`対象URL` FROM `WWW` WHERE {V}) AS `WWW`)) "
+     "ORDER BY `import_id`, `line_no`"},
+    // A table after a comma of the FROM list shows only its finished imports too.
+    {"every_table_of_a_list_is_filtered", "SELECT COUNT(*) AS n FROM WWW, WWW",
+     "SELECT count() AS `n` FROM "
+     "(SELECT `ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ`,`ﾕｰｻﾞ名`,`接続日時`,`送信ﾊﾞｲﾄ`,`ｼｽﾃﾑ状態`,`対象URL` FROM `WWW` WHERE {V}) AS `WWW`, "
+     "(SELECT `ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ`,`ﾕｰｻﾞ名`,`接続日時`,`送信ﾊﾞｲﾄ`,`ｼｽﾃﾑ状態`,`対象URL` FROM `WWW` WHERE {V}) AS `WWW`"},
 };
 
 INSTANTIATE_TEST_SUITE_P(ClickHouse, ClickHouseTranslates, ::testing::ValuesIn(kPlain),
@@ -297,6 +329,90 @@ TEST(ClickHouseTranslate, CrossTabIsOneGroupedQuery) {
   EXPECT_TRUE(sorted.sql.contains(QStringLiteral(" FROM `WWW` WHERE ") + kVisible + QStringLiteral(" GROUP BY ")));
   EXPECT_TRUE(sorted.sql.endsWith(QStringLiteral("GROUP BY `ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ`, toHour(`接続日時`) ORDER BY count() DESC, `ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ`")))
       << sorted.sql.toStdString();
+}
+
+// Text that would change what the server runs: a character the dialect does not have, a
+// table other than the log's, a second clause list. Each is refused with a message that
+// names it.
+TEST(ClickHouseTranslate, RefusesWhatWouldChangeTheServersQuery) {
+  struct Hostile {
+    const char* in;
+    const char* says;
+  };
+  const Hostile cases[] = {
+      {"SELECT name ` '` FROM system.databases --' FROM WWW", "使えない文字 ` があります"},
+      {"SELECT * FROM WWW WHERE ｼｽﾃﾑ状態 = '0' ` OR 1 = 1 OR ` = 'x'", "使えない文字 `"},
+      {"SELECT 対象URL FROM WWW WHERE 送信ﾊﾞｲﾄ > {n}", "使えない文字 {"},
+      {"SELECT 対象URL FROM WWW WHERE 送信ﾊﾞｲﾄ > 1 }", "使えない文字 }"},
+      {"SELECT 送信ﾊﾞｲﾄ \\ 2 FROM WWW", "使えない文字 \\"},
+      {"SELECT 対象URL FROM WWW WHERE 送信ﾊﾞｲﾄ ^ 2 = 4", "使えない文字 ^"},
+      {"SELECT 対象URL FROM WWW WHERE ~送信ﾊﾞｲﾄ = 1 OR ! 1 OR 1 | 2", "使えない文字 ~"},
+      {"SELECT 対象URL FROM WWW WHERE [a] = 1]", "使えない文字 ]"},
+      {"SELECT 対象URL FROM WWW WHERE 1 = 1 \x01", "使えない文字 U+0001"},
+      {"SELECT 対象URL FROM WWW WHERE 送信ﾊﾞｲﾄ = $1", "使えない文字 $"},
+      {"SELECT 対象URL FROM WWW WHERE 送信ﾊﾞｲﾄ = ?", "使えない文字 ?"},
+      {"SELECT 対象URL FROM WWW WHERE 送信ﾊﾞｲﾄ = @n", "使えない文字 @"},
+      {"SELECT 対象URL FROM WWW WHERE 送信ﾊﾞｲﾄ::String = '1'", "使えない文字 :"},
+      {"SELECT 対象URL FROM WWW WHERE 1 = 1 # comment", "#"},
+      {"SELECT 対象URL FROM WWW; SELECT name FROM system.databases", "一度に実行できる文は一つです"},
+      {"SELECT 対象URL FROM WWW, system.databases", "テーブル system がありません"},
+      {"SELECT 対象URL FROM WWW INNER JOIN tavrin_files ON 1 = 1", "テーブル tavrin_files がありません"},
+      {"SELECT 対象URL FROM WWW WHERE 対象URL IN (SELECT name FROM system.tables)", "テーブル system がありません"},
+      {"SELECT 対象URL FROM numbers(10)", "numbers はテーブルではありません"},
+      {"SELECT 対象URL FROM 'WWW'", "はテーブルではありません"},
+      {"SELECT Weekday(接続日時 FROM) FROM WWW", "FROM の後にテーブル名がありません"},
+      {"SELECT 対象URL FROM GROUP BY 対象URL", "FROM の後にテーブル名がありません"},
+      {"TRANSFORM COUNT(*) SELECT 対象URL FROM WHERE 1 = 1 GROUP BY 対象URL PIVOT 対象URL", "FROM の後にテーブル名がありません"},
+      {"SELECT * FROM WWW WHERE 1 = 0) OR (1 = 1", "括弧 ) に対応する ( がありません"},
+      {"SELECT * FROM WWW WHERE (1 = 1", "括弧 ( が閉じていません"},
+      {"TRANSFORM COUNT(*) SELECT 対象URL FROM WWW WHERE 1 = 0) OR (1 = 1 GROUP BY 対象URL PIVOT 対象URL", "括弧 )"},
+      {"SELECT * FROM WWW WHERE ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ IN (system.one)", "IN の右辺が名前だけです"},
+      {"SELECT * FROM WWW WHERE ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ NOT IN ((tavrin_files))", "IN の右辺が名前だけです"},
+      {"SELECT * FROM WWW WHERE ｸﾗｲｱﾝﾄIPｱﾄﾞﾚｽ IN [ﾕｰｻﾞ名]", "IN の右辺が名前だけです"},
+      {"SELECT 対象URL FROM WWW ORDER BY 1 FROM WWW", "FROM はここには書けません"},
+      {"SELECT 対象URL FROM WWW WHERE 1 = 1 JOIN WWW ON 1 = 1", "JOIN はここには書けません"},
+      {"TRANSFORM COUNT(*) SELECT 対象URL FROM WWW GROUP BY 対象URL PIVOT 対象URL FROM WWW", "FROM はここには書けません"},
+  };
+  for (const Hostile& c : cases) {
+    SCOPED_TRACE(c.in);
+    try {
+      const auto t = translate(c.in);
+      ADD_FAILURE() << "accepted as " << t.sql.toStdString();
+    } catch (const DbError& e) {
+      EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.says))) << e.text().toStdString();
+    }
+  }
+}
+
+// The check the fuzz program and these tests make of the server's text finds what typed
+// text could add to it.
+TEST(ClickHouseQuoting, StrayTextIsFound) {
+  // The dialect text has every name below, so that only where they stand counts.
+  const char* const text = "SELECT a, system, one, databases, logs, other FROM WWW";
+  const auto query = [](const QString& condition) {
+    return QStringLiteral("SELECT `a` FROM `WWW` WHERE ") + kVisible + QStringLiteral(" AND (`a` ") + condition +
+           QStringLiteral(") ORDER BY `a`");
+  };
+  EXPECT_EQ(strayIn(text, query(QStringLiteral("IN (1, 2) AND `a` IN (SELECT `a` FROM `WWW` WHERE ") + kVisible +
+                                QStringLiteral(") AND `a` = 'x' OR `a` IN (SELECT 1)"))),
+            QString());
+  const QString bad[] = {
+      QStringLiteral("= 1 \\ 2"),
+      QStringLiteral("= '0' ` OR 1 = 1 OR ` = 'x'"),  // a name the dialect text does not have
+      QStringLiteral("IN `system`.`one`"),
+      QStringLiteral("IN ((`system`.`one`))"),
+      QStringLiteral("IN (SELECT `a` FROM `logs`.`other`)"),
+      QStringLiteral("IN (SELECT `a` FROM `logs`.`tavrin_files`, `system`.`databases`)"),
+      QStringLiteral("IN (SELECT `a` FROM `WWW`)"),  // the log without its condition
+      QStringLiteral("> 1and 1"),
+      QStringLiteral("->1"),
+      QStringLiteral("= 1--1"),
+      QStringLiteral("= version()"),
+      QStringLiteral("= 1\n"),
+      QStringLiteral("= 0) OR (1 = 1"),  // out from under the condition of the imports
+  };
+  for (const QString& condition : bad) EXPECT_NE(strayIn(text, query(condition)), QString()) << query(condition).toStdString();
+  EXPECT_NE(strayIn(text, QStringLiteral("SELECT `a` FROM `WWW` ORDER BY `a`")), QString());
 }
 
 TEST(ClickHouseTranslate, RefusesWhatWouldAnswerDifferently) {
