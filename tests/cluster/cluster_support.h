@@ -3,12 +3,15 @@
 // database of each test's own, and each shard's own table read straight over HTTP (an
 // oracle that does not go through the program's translator).
 
+#include "tests/analyzer/cli/cli_text_run.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <atomic>
@@ -51,3 +54,20 @@ inline qint64 rowsOnShard(int shard, const QString& database) {
   EXPECT_FALSE(n.isEmpty()) << "shard " << shard << " did not answer";
   return n.toLongLong();
 }
+
+// A test with a database of its own on the cluster, laid out over its shards.
+class OnClusterDatabase : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (serverUrl().isEmpty()) GTEST_SKIP() << "no test cluster (TAVRIN_TEST_SERVER)";
+    database = freshDatabase();
+    const CliText init = cli({"server-init", "--cluster", "tavrin"});
+    ASSERT_EQ(init.exit, 0) << init.err.toStdString();
+  }
+  QStringList on() const { return {"--server", serverUrl(), "--database", database}; }
+  // A command against the test's database on the cluster.
+  CliText cli(const QStringList& args) const { return runCliText(args + on(), 300000); }
+
+  QTemporaryDir dir;
+  QString database;
+};

@@ -38,16 +38,8 @@ QByteArray iisLines(int lines, int day = 1, const QByteArray& server = "WEB1") {
   return log;
 }
 
-class ExactlyOnce : public ::testing::Test {
+class ExactlyOnce : public OnClusterDatabase {
  protected:
-  void SetUp() override {
-    if (serverUrl().isEmpty()) GTEST_SKIP() << "no test cluster (TAVRIN_TEST_SERVER)";
-    database = freshDatabase();
-    const CliText init = cli({"server-init", "--cluster", "tavrin"});
-    ASSERT_EQ(init.exit, 0) << init.err.toStdString();
-  }
-  QStringList on() const { return {"--server", serverUrl(), "--database", database}; }
-  CliText cli(QStringList args) const { return runCliText(args + on(), 300000); }
   std::unique_ptr<QProcess> start(const QStringList& args) const {
     auto p = std::make_unique<QProcess>();
     p->start(QStringLiteral(TAVRIN_BINARY_DIR "/tavrin-cli"), args + on());
@@ -67,9 +59,6 @@ class ExactlyOnce : public ::testing::Test {
   }
   qint64 stored() const { return rowsOnShard(0, database) + rowsOnShard(1, database); }
   CliText clean() const { return cli({"server-clean", "--min-age", "0"}); }
-
-  QTemporaryDir dir;
-  QString database;
 };
 
 TEST_F(ExactlyOnce, RunsOfOneFileAtOnceStoreItOnce) {

@@ -72,27 +72,13 @@ QStringList awkwardLogs(const QString& dir) {
           dir + QStringLiteral("/ex261206.log")};
 }
 
-class ServerStore : public ::testing::Test {
+class ServerStore : public OnClusterDatabase {
  protected:
-  void SetUp() override {
-    if (serverUrl().isEmpty()) GTEST_SKIP() << "no test cluster (TAVRIN_TEST_SERVER)";
-    database = freshDatabase();
-    const CliText init = cli({"server-init", "--cluster", "tavrin"});
-    ASSERT_EQ(init.exit, 0) << init.err.toStdString();
-  }
-  // A command against the test's database on the cluster.
-  CliText cli(QStringList args) const {
-    args << QStringLiteral("--server") << serverUrl() << QStringLiteral("--database") << database;
-    return runCliText(args, 300000);
-  }
   qint64 count() const {
     const CliText c = cli({"query", "SELECT COUNT(*) FROM WWW"});
     EXPECT_EQ(c.exit, 0) << c.err.toStdString();
     return c.out.split(QStringLiteral("\r\n")).value(1).toLongLong();
   }
-
-  QTemporaryDir dir;
-  QString database;
 };
 
 TEST_F(ServerStore, EveryCommandAnswersAsTheFileDoes) {

@@ -496,14 +496,7 @@ class ClickHouseDatabase : public ServerDatabase {
     bool again = false;
     quint64 token = 0;
   };
-  bool hasLedger() const {
-    const bool has = tables().contains(ch::kClaimsTable) && tables().contains(ch::kWithdrawnTable);
-    if (has != knownLedger_) {
-      knownLedger_ = has;
-      visible_->setLedger(has);
-    }
-    return has;
-  }
+  bool hasLedger() const { return tables().contains(ch::kClaimsTable) && tables().contains(ch::kWithdrawnTable); }
   ch::ImportLedger freshLedger() const { return visible_->fresh(); }
   void ledgerChanged() { visible_->changed(); }
   QSet<quint64> recordedIds() const {
@@ -682,6 +675,8 @@ class ClickHouseDatabase : public ServerDatabase {
     for (auto it = all.cbegin(); it != all.cend(); ++it)
       if (!it.key().endsWith(ch::kShardSuffix)) shown.insert(it.key(), it.value());
     tables_ = shown;
+    // Queries sent from now on keep to the ledger's rule once the database has one.
+    visible_->setLedger(shown.contains(ch::kClaimsTable) && shown.contains(ch::kWithdrawnTable));
     return *tables_;
   }
   QString storedName(const QString& name) const {
@@ -719,7 +714,6 @@ class ClickHouseDatabase : public ServerDatabase {
       if (!hasPlace(t)) return QString();
       // Rows of an import show once its file is recorded: an import that failed, or one
       // still running, shows nothing. The filter itself is read as the query is sent.
-      hasLedger();
       return visible_->marker();
     };
     s.place = [this](const QString& t) {
@@ -738,7 +732,6 @@ class ClickHouseDatabase : public ServerDatabase {
   mutable std::optional<Tables> tables_;
   QHash<quint64, OwnClaim> claims_;
   std::shared_ptr<VisibleRows> visible_;
-  mutable bool knownLedger_ = false;
 };
 
 }  // namespace
